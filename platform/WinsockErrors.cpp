@@ -1,0 +1,90 @@
+#include "platform/WinsockErrors.h"
+
+#include <cerrno>
+
+namespace winsock {
+
+int fromErrno(int err) {
+    switch (err) {
+    case 0:
+        return 0;
+    case EINTR:
+        return 10004;
+    case EACCES:
+    case EPERM: // raw sockets without the privilege
+        return 10013;
+    case EFAULT:
+        return 10014;
+    case EINVAL:
+        return 10022;
+    case EMFILE:
+    case ENFILE:
+        return 10024;
+    case EWOULDBLOCK:
+    case EINPROGRESS:
+        return WsaEWouldBlock;
+    case EALREADY:
+        return 10037;
+    case ENOTSOCK:
+    case EBADF: // Winsock has no bad descriptor other than "not a socket"
+        return WsaENotSock;
+    case EDESTADDRREQ:
+        return 10039;
+    case EMSGSIZE:
+        return WsaEMsgSize;
+    case EPROTOTYPE:
+        return 10041;
+    case ENOPROTOOPT:
+        return 10042;
+    case EPROTONOSUPPORT:
+        return 10043;
+    case ESOCKTNOSUPPORT:
+        return 10044;
+    case EOPNOTSUPP:
+        return 10045;
+    case EPFNOSUPPORT:
+        return 10046;
+    case EAFNOSUPPORT:
+        return 10047;
+    case EADDRINUSE:
+        return 10048;
+    case EADDRNOTAVAIL:
+        return 10049;
+    case ENETDOWN:
+        return 10050;
+    case ENETUNREACH:
+        return 10051;
+    case ENETRESET:
+        return 10052;
+    case ECONNABORTED:
+        return 10053;
+    case ECONNRESET:
+        return 10054;
+    case ENOBUFS:
+    case ENOMEM:
+        return 10055;
+    case EISCONN:
+        return 10056;
+    case ENOTCONN:
+        return 10057;
+    case EPIPE:
+    case ESHUTDOWN:
+        return 10058;
+    case ETIMEDOUT:
+        return 10060;
+    case ECONNREFUSED:
+        return 10061;
+    case EHOSTDOWN:
+        return 10064;
+    case EHOSTUNREACH:
+        return 10065;
+    default:
+        return err;
+    }
+}
+
+int lastError() {
+    return fromErrno(errno);
+}
+
+} // namespace winsock
