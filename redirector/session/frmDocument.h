@@ -4,9 +4,9 @@
 // to a TCP/IP endpoint, with its settings, its activation toggle and its status lines.
 
 #include "redirector/session/ByteBuffer.h"
-#include "redirector/session/SerialPortControl.h"
-#include "redirector/session/SocketArray.h"
-#include "redirector/session/VirtualSerialPort.h"
+#include "redirector/controls/SerialPortControl.h"
+#include "redirector/controls/SocketArray.h"
+#include "redirector/controls/VirtualSerialPort.h"
 
 #include <QWidget>
 

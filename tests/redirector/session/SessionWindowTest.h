@@ -4,7 +4,7 @@
 
 #include "platform/ScriptedPrompts.h"
 #include "redirector/session/frmDocument.h"
-#include "tests/redirector/session/SessionTestSupport.h"
+#include "tests/redirector/support/FarEnds.h"
 
 #include <QLabel>
 

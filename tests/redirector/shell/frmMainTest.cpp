@@ -1,7 +1,7 @@
 #include "redirector/shell/frmMain.h"
 #include "platform/ScriptedPrompts.h"
 #include "redirector/session/frmDocument.h"
-#include "tests/redirector/session/SessionTestSupport.h"
+#include "tests/redirector/support/FarEnds.h"
 #include "tests/support/TestWait.h"
 
 #include <QCheckBox>

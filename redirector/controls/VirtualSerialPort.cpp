@@ -1,4 +1,4 @@
-#include "redirector/session/VirtualSerialPort.h"
+#include "redirector/controls/VirtualSerialPort.h"
 
 #include <QDir>
 #include <QFile>

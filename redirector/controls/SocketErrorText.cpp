@@ -1,4 +1,4 @@
-#include "redirector/session/SocketErrorText.h"
+#include "redirector/controls/SocketErrorText.h"
 
 #include <utility>
 

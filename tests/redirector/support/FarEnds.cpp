@@ -1,4 +1,4 @@
-#include "tests/redirector/session/SessionTestSupport.h"
+#include "tests/redirector/support/FarEnds.h"
 
 #include "tests/support/TestWait.h"
 

@@ -1,5 +1,5 @@
-#include "redirector/session/VirtualSerialPort.h"
-#include "tests/redirector/session/SessionTestSupport.h"
+#include "redirector/controls/VirtualSerialPort.h"
+#include "tests/redirector/support/FarEnds.h"
 #include "tests/support/TestWait.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "redirector/session/SocketControl.h"
-#include "redirector/session/SocketArray.h"
-#include "tests/redirector/session/SessionTestSupport.h"
+#include "redirector/controls/SocketControl.h"
+#include "redirector/controls/SocketArray.h"
+#include "tests/redirector/support/FarEnds.h"
 #include "tests/support/TestWait.h"
 
 #include <QSignalSpy>

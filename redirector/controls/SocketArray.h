@@ -1,6 +1,6 @@
 #pragma once
 
-#include "redirector/session/SocketControl.h"
+#include "redirector/controls/SocketControl.h"
 
 #include <QObject>
 

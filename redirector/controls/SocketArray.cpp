@@ -1,4 +1,4 @@
-#include "redirector/session/SocketArray.h"
+#include "redirector/controls/SocketArray.h"
 
 SocketArray::SocketArray(QObject* parent) : QObject(parent) {
     load();

@@ -1,6 +1,6 @@
-#include "redirector/session/SerialPortControl.h"
+#include "redirector/controls/SerialPortControl.h"
 #include "platform/ModemLines.h"
-#include "tests/redirector/session/SessionTestSupport.h"
+#include "tests/redirector/support/FarEnds.h"
 #include "tests/support/TestWait.h"
 
 #include <QFile>

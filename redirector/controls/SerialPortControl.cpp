@@ -1,4 +1,4 @@
-#include "redirector/session/SerialPortControl.h"
+#include "redirector/controls/SerialPortControl.h"
 
 #include "platform/ModemLines.h"
 #include "platform/SerialTermios.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the session tests drive the session's controls with: a temporary port folder, and
-// plain descriptors for the far ends (a pseudo-terminal's master, a program that opens a
+// What the redirector tests drive sessions and their controls with: a temporary port folder,
+// and plain descriptors for the far ends (a pseudo-terminal's master, a program that opens a
 // virtual port, loopback sockets). Every wait pumps the event loop, so that the code under
 // test keeps running, and every wait is bounded.
 

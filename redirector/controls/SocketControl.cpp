@@ -1,9 +1,9 @@
-#include "redirector/session/SocketControl.h"
+#include "redirector/controls/SocketControl.h"
 
 #include "platform/HostAddresses.h"
 #include "platform/LingeringClose.h"
 #include "platform/WinsockErrors.h"
-#include "redirector/session/SocketErrorText.h"
+#include "redirector/controls/SocketErrorText.h"
 
 #include <QTimer>
 
