@@ -1,0 +1,6 @@
+#include "redirector/tools/GlobalSettings.h"
+
+GlobalSettings& GlobalSettings::shared() {
+    static GlobalSettings record;
+    return record;
+}
