@@ -1,6 +1,6 @@
 #include "redirector/shell/AutoRun.h"
 
-#include "redirector/shell/ProgramTitle.h"
+#include "redirector/tools/ProgramTitle.h"
 
 #include <QDir>
 #include <QFile>

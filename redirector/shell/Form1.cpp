@@ -3,9 +3,9 @@
 #include "platform/Prompts.h"
 #include "redirector/session/OptionDialogParts.h"
 #include "redirector/shell/CenterOnScreen.h"
-#include "redirector/shell/ProgramTitle.h"
 #include "redirector/tools/GlobalSettings.h"
 #include "redirector/tools/LoadResource.h"
+#include "redirector/tools/ProgramTitle.h"
 #include "redirector/tools/StringTable.h"
 
 #include <QGridLayout>

@@ -3,8 +3,8 @@
 #include "platform/Prompts.h"
 #include "platform/Shell.h"
 #include "redirector/session/OptionDialogParts.h"
-#include "redirector/shell/ProgramTitle.h"
 #include "redirector/tools/LoadResource.h"
+#include "redirector/tools/ProgramTitle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

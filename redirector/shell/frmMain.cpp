@@ -5,11 +5,13 @@
 #include "redirector/session/frmDocument.h"
 #include "redirector/shell/Form1.h"
 #include "redirector/shell/MdiArrange.h"
-#include "redirector/shell/ProgramTitle.h"
 #include "redirector/shell/frmAbout.h"
 #include "redirector/shell/frmOptions.h"
 #include "redirector/tools/GlobalSettings.h"
+#include "redirector/tools/ProgramTitle.h"
 #include "redirector/tools/StringTable.h"
+#include "redirector/tools/frmPing.h"
+#include "redirector/tools/frmResolve.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,8 +77,8 @@ void frmMain::buildMenus() {
     connect(mnuWindow, &QMenu::aboutToShow, this, &frmMain::listSessionWindows);
 
     MTools = menuBar()->addMenu(QStringLiteral("2122"));
-    mPingTool = MTools->addAction(QStringLiteral("2123"));
-    mResolve = MTools->addAction(QStringLiteral("2124"));
+    mPingTool = item(MTools, "2123", &frmMain::mPingTool_Click);
+    mResolve = item(MTools, "2124", &frmMain::mResolve_Click);
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("2125"));
     mnuHelpContents = item(mnuHelp, "2126", &frmMain::mnuHelpContents_Click);
@@ -217,6 +219,18 @@ void frmMain::listSessionWindows() {
                 [this, frame] { m_area->setActiveSubWindow(frame); });
         m_windowList << entry;
     }
+}
+
+// ---- Tools menu ----
+
+void frmMain::mPingTool_Click() {
+    frmPing dialog(m_services.prompts, this);
+    m_services.prompts.runModal(dialog);
+}
+
+void frmMain::mResolve_Click() {
+    frmResolve dialog(m_services.prompts, this);
+    m_services.prompts.runModal(dialog);
 }
 
 // ---- Help menu ----

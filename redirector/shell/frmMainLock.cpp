@@ -4,9 +4,9 @@
 
 #include "platform/Prompts.h"
 #include "redirector/shell/Form2.h"
-#include "redirector/shell/ProgramTitle.h"
 #include "redirector/shell/TrayIcon.h"
 #include "redirector/tools/GlobalSettings.h"
+#include "redirector/tools/ProgramTitle.h"
 #include "redirector/tools/StringTable.h"
 
 #include <QCursor>

@@ -2,9 +2,9 @@
 #include "redirector/shell/frmMain.h"
 
 #include "redirector/session/frmDocument.h"
-#include "redirector/shell/ProgramTitle.h"
 #include "redirector/shell/TrayIcon.h"
 #include "redirector/tools/LoadResource.h"
+#include "redirector/tools/ProgramTitle.h"
 
 #include <QCloseEvent>
 #include <QDir>

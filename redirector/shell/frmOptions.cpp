@@ -28,11 +28,6 @@ constexpr int LargestPacketSize = 10000;
 // Programs on Linux carry no extension, so the program filter shows every file.
 const QString ProgramFilter = QStringLiteral("Programs (*);;All Files (*)");
 
-template <class Control> Control* tagged(Control* control, int tag) {
-    setTag(control, tag);
-    return control;
-}
-
 void selectNearest(QComboBox* list, int index) {
     list->setCurrentIndex(std::clamp(index, 0, list->count() - 1));
 }
@@ -65,20 +60,20 @@ void frmOptions::buildControls() {
     setTag(this, 5029);
     auto* layout = new QVBoxLayout(this);
 
-    Frame1 = tagged(new QGroupBox(this), 5033);
+    Frame1 = withTag(new QGroupBox(this), 5033);
     auto* program = new QHBoxLayout(Frame1);
-    Label1 = tagged(new QLabel(Frame1), 5034);
+    Label1 = withTag(new QLabel(Frame1), 5034);
     Text1 = new QLineEdit(Frame1);
-    Command1 = tagged(new QPushButton(Frame1), 5035);
+    Command1 = withTag(new QPushButton(Frame1), 5035);
     program->addWidget(Label1);
     program->addWidget(Text1, 1);
     program->addWidget(Command1);
     layout->addWidget(Frame1);
 
-    Check1 = tagged(new QCheckBox(this), 5032);
+    Check1 = withTag(new QCheckBox(this), 5032);
     layout->addWidget(Check1);
     auto* packet = new QHBoxLayout;
-    Label2 = tagged(new QLabel(this), 5030);
+    Label2 = withTag(new QLabel(this), 5030);
     Combo1 = new QComboBox(this);
     Combo1->setEditable(true);
     packet->addWidget(Label2);
@@ -86,12 +81,12 @@ void frmOptions::buildControls() {
     packet->addStretch(1);
     layout->addLayout(packet);
 
-    Frame2 = tagged(new QGroupBox(this), 5036);
+    Frame2 = withTag(new QGroupBox(this), 5036);
     auto* ping = new QGridLayout(Frame2);
-    Check2 = tagged(new QCheckBox(Frame2), 5037);
-    Label3 = tagged(new QLabel(Frame2), 5038);
+    Check2 = withTag(new QCheckBox(Frame2), 5037);
+    Label3 = withTag(new QLabel(Frame2), 5038);
     Combo2 = new QComboBox(Frame2);
-    Label4 = tagged(new QLabel(Frame2), 5039);
+    Label4 = withTag(new QLabel(Frame2), 5039);
     Combo3 = new QComboBox(Frame2);
     ping->addWidget(Check2, 0, 0, 1, 2);
     ping->addWidget(Label3, 1, 0);
@@ -100,10 +95,10 @@ void frmOptions::buildControls() {
     ping->addWidget(Combo3, 2, 1);
     layout->addWidget(Frame2);
 
-    chkLoadWithWindows = tagged(new QCheckBox(this), 5031);
+    chkLoadWithWindows = withTag(new QCheckBox(this), 5031);
     layout->addWidget(chkLoadWithWindows);
-    Command2 = tagged(new QPushButton(this), 1207);
-    Command3 = tagged(new QPushButton(this), 1208);
+    Command2 = withTag(new QPushButton(this), 1207);
+    Command3 = withTag(new QPushButton(this), 1208);
     addOkCancel(layout, Command2, Command3);
 }
 

@@ -236,6 +236,16 @@ TEST_F(frmMainTest, WindowMenuArrangesAndListsTheSessions) {
                                    "&3 New - Serial to TCP/IP*"}));
 }
 
+TEST_F(frmMainTest, ToolsMenuOpensThePingToolAndTheResolver) {
+    std::unique_ptr<frmMain> window = startWindow();
+    window->mPingTool->trigger();
+    window->mResolve->trigger();
+    ASSERT_EQ(m_prompts.questions().size(), 2u);
+    EXPECT_EQ(m_prompts.questions()[0].kind, ScriptedPrompts::Kind::Modal);
+    EXPECT_EQ(m_prompts.questions()[0].text, QStringLiteral("Ping IP Address"));
+    EXPECT_EQ(m_prompts.questions()[1].text, QStringLiteral("Resolve IP Address from Host Name:"));
+}
+
 TEST_F(frmMainTest, HelpOpensTheHelpPageOrSaysWhyNot) {
     std::unique_ptr<frmMain> window = startWindow();
     window->mnuHelpContents->trigger(); // the page is missing
