@@ -117,6 +117,12 @@ QList<frmDocument*> frmMain::sessions() const {
     return open;
 }
 
+void frmMain::closeSessions() {
+    const QList<QMdiSubWindow*> frames = m_area->subWindowList(QMdiArea::CreationOrder);
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
+        (*frame)->close();
+}
+
 QString frmMain::defaultSessionFile() const {
     return QDir(m_services.programFolder).filePath(QStringLiteral("default.vmr"));
 }
@@ -215,7 +221,7 @@ void frmMain::listSessionWindows() {
             mnuWindow->addAction(QStringLiteral("&%1 %2").arg(++number).arg(frame->windowTitle()));
         entry->setCheckable(true);
         entry->setChecked(frame == m_area->currentSubWindow());
-        connect(entry, &QAction::triggered, m_area,
+        connect(entry, &QAction::triggered, frame,
                 [this, frame] { m_area->setActiveSubWindow(frame); });
         m_windowList << entry;
     }

@@ -126,6 +126,8 @@ protected:
 
 private:
     void buildMenus();
+    // Closes every session window, the most recently opened first.
+    void closeSessions();
     void listSessionWindows();
     QString handleCommandLine() const;
     bool passwordMatches();

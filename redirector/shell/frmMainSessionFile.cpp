@@ -12,8 +12,6 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QScreen>
 
 #include <algorithm>
@@ -111,9 +109,7 @@ void writeGlobalSettings(SessionFileSection& stored, int sessionCount, int windo
 
 void frmMain::getprofilesettings(const QString& fileName) {
     ProfileFile file(fileName.isEmpty() ? defaultSessionFile() : fileName);
-    const QList<QMdiSubWindow*> frames = m_area->subWindowList(QMdiArea::CreationOrder);
-    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
-        (*frame)->close();
+    closeSessions();
 
     const SessionFileSection application(file, ApplicationSection);
     const int count = std::min(application.integer("NumSessions", 0), MostSessions);

@@ -8,8 +8,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QTimer>
 
 void frmMain::Timer1_Timer() {
@@ -60,9 +58,7 @@ void frmMain::shutDown() {
     // Before the start-up nothing was loaded: saving then would wipe the default file.
     if (m_started && !writeprofilesettings(QString()))
         qWarning("The sessions could not be saved to %s", qPrintable(defaultSessionFile()));
-    const QList<QMdiSubWindow*> frames = m_area->subWindowList(QMdiArea::CreationOrder);
-    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
-        (*frame)->close();
+    closeSessions();
     if (m_trayShown) m_services.tray.remove();
     m_trayShown = false;
     Q_EMIT finished();

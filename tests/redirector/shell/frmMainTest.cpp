@@ -268,7 +268,11 @@ TEST_F(frmMainTest, HelpOpensTheHelpPageOrSaysWhyNot) {
 
 TEST_F(frmMainTest, AboutBoxShowsTheVersionAndStartsSystemInformation) {
     std::unique_ptr<frmMain> window = startWindow();
-    const QByteArray savedPath = qgetenv("PATH");
+    // Only the test's own folder of programs is searched, whatever happens below.
+    struct SearchPath {
+        QByteArray saved = qgetenv("PATH");
+        ~SearchPath() { qputenv("PATH", saved); }
+    } restore;
     const QString tools = path("bin");
     ASSERT_TRUE(QDir().mkpath(tools));
     qputenv("PATH", QFile::encodeName(tools));
@@ -291,7 +295,6 @@ TEST_F(frmMainTest, AboutBoxShowsTheVersionAndStartsSystemInformation) {
         });
         window->mnuHelpAbout->trigger();
     }
-    qputenv("PATH", savedPath);
     EXPECT_EQ(m_prompts.unscripted(), 1); // the message of the first round
     EXPECT_EQ(m_prompts.questions()[1].text,
               QStringLiteral("System Information Is Unavailable At This Time"));
