@@ -238,15 +238,39 @@ bool ProfileFile::removeKey(const QString& section, const QString& key) {
 }
 
 bool ProfileFile::replaceLines(std::vector<Line> lines) {
+    if (m_batch) {
+        m_batchChanged = true;
+    } else if (!writeLines(lines)) {
+        return false;
+    }
+    m_lines = std::move(lines);
+    index();
+    return succeed();
+}
+
+bool ProfileFile::commitBatch() {
+    m_batch = false;
+    if (!m_batchChanged) return succeed();
+    if (!writeLines(m_lines)) {
+        // The memory goes back to what the file holds, so that reads tell the truth.
+        m_lines.clear();
+        load();
+        index();
+        m_batchChanged = false;
+        return false;
+    }
+    m_batchChanged = false;
+    return succeed();
+}
+
+bool ProfileFile::writeLines(const std::vector<Line>& lines) {
     QByteArray data;
     for (const Line& line : lines)
         data += line.raw;
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
     if (file.write(data) != data.size() || !file.commit()) return fail(file.errorString());
-    m_lines = std::move(lines);
-    index();
-    return succeed();
+    return true;
 }
 
 bool ProfileFile::succeed() {

@@ -20,6 +20,8 @@
 //
 // The file is read once, when the object is made; reads are then answered from memory and every
 // write replaces the whole file at once (temporary file, then rename) and updates the memory.
+// Between beginBatch() and commitBatch() writes change only the memory, and the commit replaces
+// the file once: many keys are saved quickly, and a reader sees the old file or all of them.
 // Changes made by others after that are not seen, so make one object per load or save.
 // One thread at a time.
 class ProfileFile {
@@ -47,6 +49,12 @@ public:
     // Removes the key's line; a key that is not there is not an error.
     bool removeKey(const QString& section, const QString& key);
 
+    // Holds the writes that follow in memory; each still fails at once for a name or value the
+    // file cannot hold. commitBatch() ends the batch and writes what changed; false, with the
+    // file as it was, when that fails.
+    void beginBatch() { m_batch = true; }
+    bool commitBatch();
+
     // "Unable to write to <path>" after a failed write, empty after a successful one.
     QString errorText() const { return m_errorText; }
     // Why the last write failed, in the system's words.
@@ -73,6 +81,7 @@ private:
     void index();
     const Line* findKey(const QString& section, const QString& key) const;
     bool replaceLines(std::vector<Line> lines);
+    bool writeLines(const std::vector<Line>& lines);
     bool succeed();
     bool fail(const QString& detail);
 
@@ -82,6 +91,8 @@ private:
     QStringList m_sectionNames;
     QByteArray m_lineEnd = "\n"; // new lines follow the file's own line ends
     QString m_loadError;         // set when an existing file could not be read: never overwrite it
+    bool m_batch = false;
+    bool m_batchChanged = false; // the memory holds writes the file does not have yet
     QString m_errorText;
     QString m_errorDetail;
 };

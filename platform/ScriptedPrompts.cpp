@@ -10,9 +10,8 @@ void ScriptedPrompts::clear() {
     m_unscripted = 0;
 }
 
-int ScriptedPrompts::messageBox(QWidget*, const QString& text, const QString& caption,
-                                int flags) {
-    m_questions.push_back({Kind::Message, text, caption, flags});
+int ScriptedPrompts::messageBox(QWidget*, const QString& text, const QString& caption, int flags) {
+    m_questions.push_back({Kind::Message, text, caption, flags, {}});
     if (m_answers.empty()) {
         ++m_unscripted;
         return 0;
@@ -23,7 +22,8 @@ int ScriptedPrompts::messageBox(QWidget*, const QString& text, const QString& ca
 }
 
 QString ScriptedPrompts::answerFile(Kind kind, FileRequest& request) {
-    m_questions.push_back({kind, request.fileName, request.caption, request.filterIndex});
+    m_questions.push_back(
+        {kind, request.fileName, request.caption, request.filterIndex, request.filter});
     if (m_files.empty()) {
         ++m_unscripted;
         return {};
@@ -43,7 +43,7 @@ QString ScriptedPrompts::saveFileName(QWidget*, FileRequest& request) {
 }
 
 int ScriptedPrompts::runModal(QDialog& dialog) {
-    m_questions.push_back({Kind::Modal, dialog.windowTitle(), {}, 0});
+    m_questions.push_back({Kind::Modal, dialog.windowTitle(), {}, 0, {}});
     if (m_modals.empty()) {
         ++m_unscripted;
         return QDialog::Rejected;

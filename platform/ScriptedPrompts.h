@@ -19,6 +19,7 @@ public:
         QString text;    // message text; dialog window title for Modal
         QString caption; // message caption; file dialog caption
         int flags = 0;   // message flags; file dialog filter index
+        QString filter;  // file dialog filter
     };
     using ModalScript = std::function<int(QDialog&)>;
 

@@ -36,4 +36,10 @@ class QWidget;
 
 inline constexpr char TagProperty[] = "Tag";
 
+// `control`, given the tag of string `number` (label->setProperty(TagProperty, number)).
+template <class Control> Control* withTag(Control* control, int number) {
+    control->setProperty(TagProperty, number);
+    return control;
+}
+
 void ApplyResourceStrings(QWidget* window);

@@ -311,6 +311,33 @@ TEST_F(ProfileFileTest, ReplacesFileWithoutLeavingTemporariesOrChangingMode) {
     EXPECT_EQ(ReadFile(file), "[S]\nk0=0\nk1=1\nk2=2\nk3=3\nk4=4\n");
 }
 
+TEST_F(ProfileFileTest, BatchWritesTheFileOnceAtCommit) {
+    const QString file = Fixture("; kept\n[S]\nk=1\n");
+    ProfileFile profile(file);
+    profile.beginBatch();
+    ASSERT_TRUE(profile.writeString("S", "k", "2"));
+    ASSERT_TRUE(profile.writeString("T", "new", "3"));
+    EXPECT_FALSE(profile.writeString("S", "bad", "line\nbreak"));
+    EXPECT_EQ(profile.readString("T", "new"), "3");
+    EXPECT_EQ(ReadFile(file), "; kept\n[S]\nk=1\n");
+    ASSERT_TRUE(profile.commitBatch());
+    EXPECT_EQ(ReadFile(file), "; kept\n[S]\nk=2\n\n[T]\nnew=3\n");
+    // After the commit every write goes straight to the file again.
+    ASSERT_TRUE(profile.writeString("S", "k", "4"));
+    EXPECT_EQ(ProfileFile(file).readString("S", "k"), "4");
+}
+
+TEST_F(ProfileFileTest, FailedBatchCommitKeepsTheFileAndReadsIt) {
+    WriteFile(path("plain"), "not a folder");
+    ProfileFile profile(path("plain/settings.cfg"));
+    profile.beginBatch();
+    ASSERT_TRUE(profile.writeString("S", "k", "1"));
+    EXPECT_FALSE(profile.commitBatch());
+    EXPECT_EQ(profile.errorText(), "Unable to write to " + path("plain/settings.cfg"));
+    EXPECT_EQ(profile.readString("S", "k", "none"), "none");
+    EXPECT_EQ(ReadFile(path("plain")), "not a folder");
+}
+
 TEST_F(ProfileFileTest, WritesThroughALinkToItsTarget) {
     const QString target = Fixture("[S]\nk=1\n");
     const QString link = path("link.cfg");

@@ -1,0 +1,29 @@
+# Sourced by the scripts that refresh the guides' pictures: a private X display, and a picture of
+# one program's main window on it. Expects to be called from the repository root.
+
+# start_display: an Xvfb display of its own in $display, ended when the script exits.
+start_display() {
+  display=:$((90 + RANDOM % 9))
+  Xvfb "$display" -screen 0 1024x700x24 >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  sleep 1
+}
+
+# shoot_window <window name> <picture>: waits for the largest window of that name, which must
+# sit at the top left of the display (there is no window manager), and saves it as docs/<picture>.
+shoot_window() {
+  local geometry=""
+  for _ in $(seq 50); do
+    geometry=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null |
+      awk -v name="\"$1\"" '$0 ~ name {for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) print $i}' |
+      sort -t x -k1,1nr | head -n 1)
+    [ -n "$geometry" ] && break
+    sleep 0.2
+  done
+  # Keep the pointer off the window so that nothing shows a hint.
+  DISPLAY=$display xdotool mousemove 1020 690
+  sleep 1
+  DISPLAY=$display import -window root -crop "${geometry%%+*}+0+0" +repage "docs/$2"
+  echo "docs/$2"
+}

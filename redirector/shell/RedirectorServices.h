@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class Prompts;
+class Shell;
+class TrayIcon;
+
+// What the main window needs from the system, handed in so that tests can stand in for it.
+struct RedirectorServices {
+    Prompts& prompts;
+    Shell& shell;
+    TrayIcon& tray;
+    QString programFolder; // holds default.vmr; the current folder once the program has started
+    QString programPath;   // the executable, as the autostart entry starts it
+    QString helpPath;      // the help page, docs/norvex.md
+    QString lockPath;      // held while this copy runs, so that a second copy knows of it
+    QString commandLine;   // the arguments after the program's name, joined by blanks
+};

@@ -1,0 +1,145 @@
+#include "redirector/shell/SessionKeys.h"
+
+#include "redirector/session/OptionTransfer.h"
+#include "redirector/session/frmDocument.h"
+#include "redirector/shell/CheckBoxValue.h"
+#include "redirector/shell/SessionFileSection.h"
+#include "redirector/tools/NumericValue.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <limits>
+#include <variant>
+
+namespace {
+
+// A key's value: a number for integer keys, a text for string keys.
+using Value = std::variant<int, QString>;
+
+struct SessionKey {
+    const char* name;
+    Value defaultValue; // what the loader takes when the file lacks the key; its kind is the key's
+    Value (*save)(frmDocument&);
+    void (*load)(frmDocument&, const Value&); // null: the key is read by the caller
+};
+
+int number(const Value& value) {
+    return std::get<int>(value);
+}
+
+// A value the list refuses leaves the selection the new session window made.
+template <std::size_t List> SessionKey listKey(const char* name, int defaultIndex) {
+    return {name, defaultIndex,
+            [](frmDocument& s) -> Value { return s.Combo1[List]->currentIndex(); },
+            [](frmDocument& s, const Value& v) {
+                if (number(v) >= 0 && number(v) < s.Combo1[List]->count())
+                    s.Combo1[List]->setCurrentIndex(number(v));
+            }};
+}
+
+template <QCheckBox* frmDocument::*Box> SessionKey checkKey(const char* name) {
+    return {name, 0, [](frmDocument& s) -> Value { return checkBoxValue(s.*Box); },
+            [](frmDocument& s, const Value& v) { setCheckBoxValue(s.*Box, number(v)); }};
+}
+
+template <QLineEdit* frmDocument::*Box> SessionKey textKey(const char* name) {
+    return {name, QString(), [](frmDocument& s) -> Value { return (s.*Box)->text(); },
+            [](frmDocument& s, const Value& v) { (s.*Box)->setText(std::get<QString>(v)); }};
+}
+
+// The session's options travel through the option record (Getstatus before, UpdateStatus
+// after); a stored number beyond 16 bits leaves the session's own.
+template <std::int16_t OptionTransfer::*Field> SessionKey optionKey(const char* name, int def) {
+    return {name, def, [](frmDocument&) -> Value { return OptionTransfer::shared().*Field; },
+            [](frmDocument&, const Value& v) {
+                if (number(v) >= std::numeric_limits<std::int16_t>::min() &&
+                    number(v) <= std::numeric_limits<std::int16_t>::max())
+                    OptionTransfer::shared().*Field = static_cast<std::int16_t>(number(v));
+            }};
+}
+
+template <QString OptionTransfer::*Field> SessionKey promptKey(const char* name, const char* def) {
+    return {name, QString::fromLatin1(def),
+            [](frmDocument&) -> Value { return OptionTransfer::shared().*Field; },
+            [](frmDocument&, const Value& v) {
+                OptionTransfer::shared().*Field = std::get<QString>(v);
+            }};
+}
+
+const SessionKey Keys[] = {
+    {"Connector", 0, [](frmDocument& s) -> Value { return s.Combo2->currentIndex(); },
+     [](frmDocument& s, const Value& v) {
+         if (number(v) >= 0 && number(v) < s.Combo2->count()) s.Combo2->setCurrentIndex(number(v));
+     }},
+    listKey<0>("BaudRate", 0),
+    listKey<1>("Parity", 0),
+    listKey<2>("Databits", 0),
+    listKey<3>("Stopbits", 0),
+    listKey<4>("FlowControl", 0),
+    listKey<5>("BufferSize", 2),
+    checkKey<&frmDocument::chkVPort>("CreateVirtualPort"),
+    checkKey<&frmDocument::chkUDP>("UseUDP"),
+    checkKey<&frmDocument::BufferSerData>("BufferSerialData"),
+    {"LocalIP", QString(), [](frmDocument& s) -> Value { return s.LocalIP->currentText(); },
+     [](frmDocument& s, const Value& v) { s.LocalIP->setEditText(std::get<QString>(v)); }},
+    textKey<&frmDocument::IPAddress>("IPAddress"),
+    textKey<&frmDocument::PortNumber>("PortNumber"),
+    // Any stored value but 0 is the server.
+    {"TCPOption", 0, [](frmDocument& s) -> Value { return s.TCPOption[1]->isChecked() ? 1 : 0; },
+     [](frmDocument& s, const Value& v) {
+         const std::int16_t role = number(v) == 0 ? 0 : 1;
+         s.TCPOption[std::size_t(role)]->setChecked(true);
+         s.TCPOption_Click(role);
+     }},
+    {"AutoActivate", 0, [](frmDocument& s) -> Value { return s.isActive() ? 1 : 0; }, nullptr},
+    checkKey<&frmDocument::WaitForCr>("WaitForCr"),
+    // Saved as the number the box starts with, in general decimal form ("12.5"; "abc" gives 0);
+    // loaded as an integer.
+    {"TimeoutValue", 150,
+     [](frmDocument& s) -> Value {
+         return QString::number(numericValue(s.txtTimeoutValue->text()), 'g', 15);
+     },
+     [](frmDocument& s, const Value& v) {
+         s.txtTimeoutValue->setText(QString::number(number(v)));
+     }},
+    optionKey<&OptionTransfer::AllowMultiConnect>("AllowMultiConnect", 1),
+    optionKey<&OptionTransfer::ServerSerialOptions>("ServerSerialOptions", 0),
+    optionKey<&OptionTransfer::ServerTCPOptions>("ServerTCPOptions", 0),
+    optionKey<&OptionTransfer::ClientOptions>("ClientOptions", 0),
+    optionKey<&OptionTransfer::ConnectOnVirtualOpen>("ConnectOnVirtualOpen", 1),
+    promptKey<&OptionTransfer::UserPrompt>("UserPrompt", "Username:"),
+    promptKey<&OptionTransfer::UserPromptResponse>("UserPromptResponse", ""),
+    promptKey<&OptionTransfer::PasswordPrompt>("PasswordPrompt", "Password:"),
+    promptKey<&OptionTransfer::PasswordPromptResponse>("PasswordPromptResponse", ""),
+};
+
+} // namespace
+
+bool loadSession(frmDocument& session, const SessionFileSection& stored) {
+    // The record starts from the session's own values, so that a value that does not fit
+    // leaves the session's, never one left over from another session.
+    session.Getstatus();
+    for (const SessionKey& key : Keys) {
+        if (!key.load) continue;
+        if (const int* def = std::get_if<int>(&key.defaultValue))
+            key.load(session, stored.integer(key.name, *def));
+        else
+            key.load(session, stored.string(key.name, std::get<QString>(key.defaultValue)));
+    }
+    session.UpdateStatus();
+    return stored.integer("AutoActivate", 0) == 1;
+}
+
+void saveSession(frmDocument& session, SessionFileSection& stored) {
+    session.Getstatus();
+    for (const SessionKey& key : Keys) {
+        const Value value = key.save(session);
+        if (const int* n = std::get_if<int>(&value))
+            stored.setInteger(key.name, *n);
+        else
+            stored.setString(key.name, std::get<QString>(value));
+    }
+}
