@@ -1,40 +1,68 @@
+#include "platform/HeadlessPrompts.h"
+#include "platform/ProgramDocument.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtPrompts.h"
 #include "platform/QtShell.h"
 #include "redirector/shell/InstanceLock.h"
 #include "redirector/shell/ProgramIcon.h"
 #include "redirector/shell/QtTrayIcon.h"
+#include "redirector/shell/StopSignals.h"
+#include "redirector/shell/SystemdService.h"
 #include "redirector/shell/frmMain.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 
 const QString Program = QStringLiteral("norvex");
 
-// The help page: installed beside the program, else the one in the source tree.
-QString helpPath() {
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("docs/norvex.md");
-    return QFileInfo::exists(beside) ? beside : QStringLiteral(NORVEX_HELP_PATH);
+// With no display at all (a service, a login over ssh) the program still runs, drawn off
+// screen, rather than failing at its first line.
+void drawOffScreenWithoutDisplay() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+bool displayReached() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// Where default.vmr and errorlog.txt live: the state folder systemd gives the service
+// (STATE_DIRECTORY, /var/lib/norvex), else the program folder.
+QString programFolder() {
+    const QString stateFolder = qEnvironmentVariable("STATE_DIRECTORY").section(u':', 0, 0);
+    return stateFolder.isEmpty() ? ProgramFolder::path(Program) : stateFolder;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    drawOffScreenWithoutDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(Program);
+    QGuiApplication::setDesktopFileName(Program);
     QApplication::setWindowIcon(programIcon());
     // The window may hide in the tray: the program ends when the main window has closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    QtPrompts prompts;
+    const bool headless = !displayReached();
+    QtPrompts desktopPrompts;
+    HeadlessPrompts headlessPrompts; // nobody could answer a box: its text goes to stderr
+    Prompts& prompts = headless ? static_cast<Prompts&>(headlessPrompts) : desktopPrompts;
     QtShell shell;
     QtTrayIcon tray;
-    frmMain window({prompts, shell, tray, ProgramFolder::path(Program),
-                    QCoreApplication::applicationFilePath(), helpPath(),
-                    InstanceLock::defaultPath(Program), app.arguments().mid(1).join(u' ')});
-    QObject::connect(&window, &frmMain::finished, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    SystemdService service(
+        SystemdService::fromEnvironment(QCoreApplication::applicationFilePath(), !headless));
+    StopSignals stopSignals;
+    frmMain window(
+        {prompts, shell, tray, service, programFolder(), QCoreApplication::applicationFilePath(),
+         programDocument(Program, QStringLiteral("norvex.md"), QStringLiteral(NORVEX_HELP_PATH)),
+         InstanceLock::defaultPath(Program), app.arguments().mid(1).join(u' ')});
+    // A stop request closes the window as the user would: the sessions are saved first.
+    QObject::connect(&stopSignals, &StopSignals::received, &window, &QWidget::close);
+    QObject::connect(
+        &window, &frmMain::finished, &app, [&window] { QCoreApplication::exit(window.exitCode()); },
+        Qt::QueuedConnection);
     return app.exec();
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class Prompts;
+class ServiceControl;
 class Shell;
 class TrayIcon;
 
@@ -11,6 +12,7 @@ struct RedirectorServices {
     Prompts& prompts;
     Shell& shell;
     TrayIcon& tray;
+    ServiceControl& service;
     QString programFolder; // holds default.vmr; the current folder once the program has started
     QString programPath;   // the executable, as the autostart entry starts it
     QString helpPath;      // the help page, docs/norvex.md

@@ -5,6 +5,7 @@
 #include "redirector/session/frmDocument.h"
 #include "redirector/shell/Form1.h"
 #include "redirector/shell/MdiArrange.h"
+#include "redirector/shell/ServiceControl.h"
 #include "redirector/shell/frmAbout.h"
 #include "redirector/shell/frmOptions.h"
 #include "redirector/tools/GlobalSettings.h"
@@ -41,6 +42,7 @@ frmMain::frmMain(RedirectorServices services, QWidget* parent)
     Timer1->setInterval(StartDelayMs);
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     Timer1->start();
+    m_services.service.serviceStart();
     // Ending the desktop session quits the program without closing its windows.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmMain::shutDown);
 }

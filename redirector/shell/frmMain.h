@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QMdiArea;
@@ -23,6 +24,7 @@ class frmMain : public QMainWindow {
     Q_OBJECT
 public:
     // Hidden and without sessions until Timer1's first tick runs StartMain, one second later.
+    // Makes the service start call, so that a service run can report to its manager.
     explicit frmMain(RedirectorServices services, QWidget* parent = nullptr);
 
     // ---- menus ----
@@ -82,6 +84,8 @@ public:
     void Timer1_Timer();
     void StartMain();
     bool isStarted() const { return m_started; }
+    // What the program ends with: 1 when a service switch failed, else 0.
+    int exitCode() const { return m_exitCode; }
 
     // ---- menu commands ----
     void mnuFile_Click(); // the File menu opens
@@ -129,7 +133,11 @@ private:
     // Closes every session window, the most recently opened first.
     void closeSessions();
     void listSessionWindows();
-    QString handleCommandLine() const;
+    // The session file to load (empty for the default file), or nothing when a service switch
+    // was handled and the program ends.
+    std::optional<QString> handleCommandLine();
+    // "norvex " and the numbered string, in a message box with the given icon.
+    void tellAboutService(int stringNumber, int icon);
     bool passwordMatches();
     void showAboutBox();
     void openHelpPage();
@@ -148,4 +156,5 @@ private:
     bool m_trayShown = false;
     bool m_restoreInProgress = false;
     bool m_shutDown = false;
+    int m_exitCode = 0;
 };

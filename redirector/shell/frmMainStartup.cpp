@@ -2,6 +2,7 @@
 #include "redirector/shell/frmMain.h"
 
 #include "redirector/session/frmDocument.h"
+#include "redirector/shell/ServiceControl.h"
 #include "redirector/shell/TrayIcon.h"
 #include "redirector/tools/LoadResource.h"
 #include "redirector/tools/ProgramTitle.h"
@@ -12,21 +13,27 @@
 
 void frmMain::Timer1_Timer() {
     Timer1->stop();
-    if (m_started) return;
+    if (m_started || m_shutDown) return;
     StartMain();
+    if (!m_started) return; // a service switch ended the program
     show();
     // A window loaded minimized locks, and goes to the tray when there is one.
     Form_Resize();
+    m_services.service.reportStarted();
 }
 
 void frmMain::StartMain() {
     QDir::setCurrent(m_services.programFolder);
     ApplyResourceStrings(this);
     AutoActivate = {0, 0};
-    const QString sessionFile = handleCommandLine();
+    const std::optional<QString> sessionFile = handleCommandLine();
+    if (!sessionFile) {
+        shutDown();
+        return;
+    }
     m_trayShown = m_services.tray.add(windowIcon(), ProgramTitle,
                                       [this](int message) { Picture1_MouseMove(message); });
-    getprofilesettings(sessionFile);
+    getprofilesettings(*sessionFile);
     // Virtual ports left behind by a copy that ended without deleting them; while another
     // copy runs, its ports are not ours to judge.
     const QList<frmDocument*> open = sessions();
@@ -39,13 +46,6 @@ void frmMain::StartMain() {
     m_started = true;
 }
 
-// The command line's step of the start-up: the session file it names, empty for the default
-// file. A relative name counts from the folder the program was started in.
-QString frmMain::handleCommandLine() const {
-    if (m_services.commandLine.isEmpty()) return {};
-    return QDir(m_launchFolder).absoluteFilePath(m_services.commandLine);
-}
-
 void frmMain::closeEvent(QCloseEvent* event) {
     shutDown();
     event->accept();
@@ -55,6 +55,7 @@ void frmMain::shutDown() {
     if (m_shutDown) return;
     m_shutDown = true;
     Timer1->stop();
+    m_services.service.reportStopping();
     // Before the start-up nothing was loaded: saving then would wipe the default file.
     if (m_started && !writeprofilesettings(QString()))
         qWarning("The sessions could not be saved to %s", qPrintable(defaultSessionFile()));

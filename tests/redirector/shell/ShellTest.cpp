@@ -14,6 +14,34 @@ void ShellTest::SetUp() {
     ASSERT_TRUE(QDir().mkpath(programFolder()));
     m_helpPath = path(QStringLiteral("program/docs/norvex.md"));
     GlobalSettings::shared() = GlobalSettings();
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("units"))));
+    const QString systemctl = path(QStringLiteral("systemctl"));
+    writeFile(systemctl, "#!/bin/sh\n"
+                         "here=$(dirname \"$0\")\n"
+                         "echo \"$*\" >> \"$here/systemctl.log\"\n"
+                         "[ ! -e \"$here/fail-$1\" ]\n");
+    ASSERT_TRUE(
+        QFile::setPermissions(systemctl, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    m_service = std::make_unique<SystemdService>(serviceSetup());
+}
+
+SystemdService::Setup ShellTest::serviceSetup() const {
+    SystemdService::Setup setup;
+    setup.programPath = QString::fromLatin1(ProgramPath);
+    setup.unitFolder = path(QStringLiteral("units"));
+    setup.systemctl = path(QStringLiteral("systemctl"));
+    return setup;
+}
+
+QStringList ShellTest::takeSystemctlCalls() const {
+    const QString log = path(QStringLiteral("systemctl.log"));
+    const QString calls = QString::fromUtf8(readFile(log));
+    QFile::remove(log);
+    return calls.split(u'\n', Qt::SkipEmptyParts);
+}
+
+void ShellTest::makeSystemctlFail(const QString& command) const {
+    writeFile(path(QStringLiteral("fail-") + command), {});
 }
 
 void ShellTest::TearDown() {
@@ -27,9 +55,9 @@ void ShellTest::TearDown() {
 }
 
 std::unique_ptr<frmMain> ShellTest::makeWindow(const QString& commandLine) {
-    return std::make_unique<frmMain>(RedirectorServices{m_prompts, m_shell, m_tray, programFolder(),
-                                                        QString::fromLatin1(ProgramPath),
-                                                        m_helpPath, lockPath(), commandLine});
+    return std::make_unique<frmMain>(
+        RedirectorServices{m_prompts, m_shell, m_tray, *m_service, programFolder(),
+                           QString::fromLatin1(ProgramPath), m_helpPath, lockPath(), commandLine});
 }
 
 std::unique_ptr<frmMain> ShellTest::startWindow(const QString& commandLine) {

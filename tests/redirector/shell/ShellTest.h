@@ -1,11 +1,14 @@
 #pragma once
 
 // The main window in a fresh folder: its program folder, lock file, autostart folder
-// ($XDG_CONFIG_HOME) and port folder all live in the test's temporary folder, and its prompts,
-// shell and tray icon are the test's.
+// ($XDG_CONFIG_HOME), port folder and systemd unit folder all live in the test's temporary
+// folder, and its prompts, shell and tray icon are the test's. Its systemctl is a script there
+// that notes each call's arguments as a line of systemctl.log and fails the calls whose command
+// has a file fail-<command> beside it.
 
 #include "platform/ScriptedPrompts.h"
 #include "platform/ScriptedShell.h"
+#include "redirector/shell/SystemdService.h"
 #include "redirector/shell/TrayIcon.h"
 #include "redirector/shell/frmMain.h"
 #include "tests/redirector/support/FarEnds.h"
@@ -57,6 +60,13 @@ protected:
     QString autostartEntry() const {
         return path(QStringLiteral("config/autostart/Dunmor.desktop"));
     }
+    QString unitFile() const { return path(QStringLiteral("units/norvex.service")); }
+    // The service as the window gets it, for the program at ProgramPath.
+    SystemdService::Setup serviceSetup() const;
+    // The systemctl calls made so far, one line of arguments each; the log starts afresh.
+    QStringList takeSystemctlCalls() const;
+    void makeSystemctlFail(const QString& command) const;
+
     void writeFile(const QString& file, const QByteArray& text) const;
     QByteArray readFile(const QString& file) const;
 
@@ -66,6 +76,7 @@ protected:
     ScriptedShell m_shell;
     ScriptedTrayIcon m_tray;
     QString m_helpPath;
+    std::unique_ptr<SystemdService> m_service;
 
 private:
     QByteArray m_savedConfigHome;
