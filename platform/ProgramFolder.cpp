@@ -3,26 +3,29 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <unistd.h>
 
 namespace ProgramFolder {
 
-QString choose(const QString& executableFolder, bool executableFolderWritable,
+QString choose(const QString& executableFolder, bool executableFolderUsable,
                const QString& configHome, const QString& program) {
-    if (executableFolderWritable) return QDir::cleanPath(executableFolder);
+    if (executableFolderUsable) return QDir::cleanPath(executableFolder);
     return QDir::cleanPath(configHome + QLatin1Char('/') + program);
 }
 
 QString forExecutableFolder(const QString& executableFolder, const QString& program) {
+    const bool installed =
+        QFileInfo(QDir(executableFolder).filePath(QStringLiteral("../share/") + program)).isDir();
     // access() rather than the permission bits: it also knows read-only mounts and root.
-    const bool writable = !executableFolder.isEmpty() &&
-                          ::access(QFile::encodeName(executableFolder).constData(), W_OK) == 0;
+    const bool usable = !executableFolder.isEmpty() && !installed &&
+                        ::access(QFile::encodeName(executableFolder).constData(), W_OK) == 0;
     const QString folder =
-        choose(executableFolder, writable,
+        choose(executableFolder, usable,
                QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), program);
-    if (!writable) QDir().mkpath(folder);
+    if (!usable) QDir().mkpath(folder);
     return folder;
 }
 

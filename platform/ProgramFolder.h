@@ -4,11 +4,13 @@
 
 // The folder where a program keeps its own files (settings, session files, error log): beside
 // the executable when that folder is writable, as on a portable install; otherwise the user's
-// configuration folder for the program, $XDG_CONFIG_HOME/<program> (~/.config/<program>).
+// configuration folder for the program, $XDG_CONFIG_HOME/<program> (~/.config/<program>). An
+// installed program (one with <prefix>/share/<program> beside its bin folder) always takes the
+// configuration folder, even where root could write into /usr/bin.
 namespace ProgramFolder {
 
 // The rule alone, without looking at the system.
-QString choose(const QString& executableFolder, bool executableFolderWritable,
+QString choose(const QString& executableFolder, bool executableFolderUsable,
                const QString& configHome, const QString& program);
 
 // The rule for an executable in `executableFolder` on this system; the configuration folder is

@@ -59,4 +59,13 @@ TEST_F(ProgramFolderSystemTest, CreatesConfigFolderWhenExecutableFolderIsUnusabl
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
+TEST_F(ProgramFolderSystemTest, InstalledProgramNeverWritesIntoItsBinFolder) {
+    ASSERT_TRUE(QDir().mkpath(path("usr/bin")));
+    ASSERT_TRUE(QDir().mkpath(path("usr/share/norvex"))); // its help page lives there
+    EXPECT_EQ(ProgramFolder::forExecutableFolder(path("usr/bin"), "norvex"), path("config/norvex"));
+    // Another program's data beside it does not count.
+    EXPECT_EQ(ProgramFolder::forExecutableFolder(path("usr/bin"), "tavrin"),
+              QDir::cleanPath(path("usr/bin")));
+}
+
 } // namespace

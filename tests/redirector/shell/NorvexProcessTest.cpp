@@ -35,7 +35,8 @@ protected:
         writeFile(path("systemctl"), "#!/bin/sh\n[ ! -e \"$(dirname \"$0\")/fail-$1\" ]\n");
         QFile::setPermissions(path("systemctl"), QFile::ReadOwner | QFile::ExeOwner);
 
-        // Nothing of the user's desktop, home or services: every folder is the test's.
+        // Nothing of the user's desktop, home or services: every folder is the test's, the
+        // port folder included (PortFolderTest has set COMPORTS_DIR).
         m_environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "NOTIFY_SOCKET", "INVOCATION_ID",
                                  "QT_QPA_PLATFORM", "XAUTHORITY"})
@@ -43,7 +44,6 @@ protected:
         m_environment.insert("HOME", path("home"));
         m_environment.insert("XDG_CONFIG_HOME", path("config"));
         m_environment.insert("XDG_RUNTIME_DIR", path("runtime"));
-        m_environment.insert("COMPORTS_DIR", qEnvironmentVariable("COMPORTS_DIR"));
         m_environment.insert("STATE_DIRECTORY", path("state"));
         m_environment.insert("NORVEX_UNIT_DIR", path("units"));
         m_environment.insert("NORVEX_SYSTEMCTL", path("systemctl"));

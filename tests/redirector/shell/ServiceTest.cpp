@@ -147,7 +147,7 @@ TEST_F(ServiceTest, ProgramPathSystemdCannotRunIsRefusedBeforeAnythingIsWritten)
     }
 }
 
-TEST_F(ServiceTest, UnitThatCannotBeWrittenFailsWithoutCallingSystemctl) {
+TEST_F(ServiceTest, UnwritableUnitFolderOrMissingSystemctlFailsTheInstall) {
     writeFile(path("not-a-folder"), {});
     SystemdService::Setup setup = serviceSetup();
     setup.unitFolder = path("not-a-folder");
