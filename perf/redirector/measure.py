@@ -49,12 +49,14 @@ def transfer(source_fd, wire, target_fd, decode, expected, stall_s):
                 sent += os.write(source_fd, view[sent:sent + CHUNK])
             except BlockingIOError:
                 pass
+            except OSError:  # the bridge closed its end
+                break
         if readable:
             try:
                 raw = os.read(target_fd, CHUNK)
             except BlockingIOError:
                 raw = None
-            except OSError:  # a pseudo-terminal whose other side went away
+            except OSError:  # a reset connection, or a pseudo-terminal whose other side went away
                 break
             if raw == b"":  # the bridge closed the connection
                 break
@@ -81,9 +83,12 @@ def read_exactly(fd, count, decode, timeout_s):
         if left <= 0 or not select.select([fd], [], [], left)[0]:
             return None
         try:
-            data += decode(os.read(fd, count - len(data)))
+            raw = os.read(fd, count - len(data))
         except BlockingIOError:
-            pass
+            continue
+        if not raw:  # the other end closed
+            return None
+        data += decode(raw)
     return data
 
 
@@ -96,11 +101,14 @@ def round_trips(tcp_fd, coding, device_fd, count, size, timeout_s):
     for i in range(count):
         message = bytes((i + k) % 256 for k in range(size))
         start = time.monotonic()
-        os.write(tcp_fd, coding.encode(message))
-        if read_exactly(device_fd, size, lambda b: b, timeout_s) != message:
-            return None
-        os.write(device_fd, message)
-        if read_exactly(tcp_fd, size, coding.decode, timeout_s) != message:
+        try:
+            os.write(tcp_fd, coding.encode(message))
+            if read_exactly(device_fd, size, lambda b: b, timeout_s) != message:
+                return None
+            os.write(device_fd, message)
+            if read_exactly(tcp_fd, size, coding.decode, timeout_s) != message:
+                return None
+        except OSError:  # the bridge closed its end
             return None
         times.append((time.monotonic() - start) * 1e6)
     times.sort()

@@ -28,6 +28,8 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # no cache files beside the sources
+
 from bridges import Norvex, Ser2net, Socat, free_tcp_port
 from measure import cpu_ms, round_trips, transfer
 

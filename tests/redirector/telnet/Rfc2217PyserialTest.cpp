@@ -1,23 +1,13 @@
 #include "tests/bench/serial/FakeModemLines.h"
 #include "tests/redirector/telnet/LoopbackComPortServer.h"
+#include "tests/redirector/telnet/PythonScript.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <termios.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
-
-const char* const Python = "/usr/bin/python3";
 
 // pyserial's own client: every byte value both ways through a device that echoes, then
 // the settings and lines a program changes, each answer checked by pyserial itself.
@@ -45,60 +35,16 @@ port.close()
 print("done")
 )";
 
-struct ScriptRun {
-    int status = -1;
-    std::string output;
-};
-
-// Runs the script with a bound on its time; its output and error text together.
-ScriptRun runPython(const std::string& script, const std::string& argument, int timeoutSeconds) {
-    char folder[] = "/tmp/rfc2217-test-XXXXXX";
-    if (!::mkdtemp(folder)) return {};
-    const std::string outputPath = std::string(folder) + "/output";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int out = ::creat(outputPath.c_str(), 0600);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(out, STDERR_FILENO);
-        ::execl(Python, Python, "-c", script.c_str(), argument.c_str(), nullptr);
-        ::_exit(127);
-    }
-    ScriptRun run;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (::waitpid(child, &run.status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &run.status, 0);
-            run.output = "(killed after " + std::to_string(timeoutSeconds) + " s) ";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::ifstream file(outputPath);
-    std::stringstream text;
-    text << file.rdbuf();
-    run.output += text.str();
-    std::remove(outputPath.c_str());
-    ::rmdir(folder);
-    return run;
-}
-
-bool pyserialInstalled() {
-    if (::access(Python, X_OK) != 0) return false;
-    const ScriptRun probe = runPython("import serial.rfc2217", "", 20);
-    return WIFEXITED(probe.status) && WEXITSTATUS(probe.status) == 0;
-}
-
 TEST(Rfc2217Pyserial, PyserialsClientDrivesAPseudoTerminalThroughTheServer) {
-    if (!pyserialInstalled())
+    if (!PythonScript::pyserialInstalled())
         GTEST_SKIP() << "needs pyserial for /usr/bin/python3 (python3-serial)";
     FakeModemLines lines;
     LoopbackComPortServer server(lines);
     ASSERT_TRUE(server.isValid());
 
-    const ScriptRun run = runPython(ClientScript, std::to_string(server.port()), 60);
-    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
-    EXPECT_EQ(run.output, "done\n");
+    PythonScript client(ClientScript, {std::to_string(server.port())});
+    ASSERT_EQ(client.wait(60000), 0) << client.output();
+    EXPECT_EQ(client.output(), "done\n");
 
     std::string everyByte;
     for (int i = 0; i < 256 * 16; ++i)
