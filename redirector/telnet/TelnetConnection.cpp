@@ -44,10 +44,12 @@ void TelnetConnection::escape(std::string_view data, std::string& wire) {
             wire.append(next, end - next);
             return;
         }
-        // The 0xFF goes out twice: once with the bytes before it, once on its own.
-        wire.append(next, iac + 1 - next);
-        wire.push_back(static_cast<char>(IAC));
-        next = iac + 1;
+        wire.append(next, iac - next);
+        // A run of 0xFF goes out doubled in one step (data of all 0xFF is common in tests).
+        next = iac;
+        while (next < end && static_cast<std::uint8_t>(*next) == IAC)
+            ++next;
+        wire.append(2 * static_cast<std::size_t>(next - iac), static_cast<char>(IAC));
     }
 }
 

@@ -10,6 +10,16 @@ void TelnetDecoder::decode(std::string_view wire, std::string& data) {
     const char* next = wire.data();
     const char* const end = next + wire.size();
     while (next < end) {
+        if (m_state == State::Data) {
+            // Doubled IACs in a row become their data bytes in one step.
+            const char* pairs = next;
+            while (end - pairs >= 2 && static_cast<std::uint8_t>(pairs[0]) == IAC &&
+                   static_cast<std::uint8_t>(pairs[1]) == IAC)
+                pairs += 2;
+            data.append(static_cast<std::size_t>(pairs - next) / 2, static_cast<char>(IAC));
+            next = pairs;
+            if (next == end) return;
+        }
         if (m_state == State::Data || m_state == State::Subnegotiation) {
             const auto* iac = static_cast<const char*>(std::memchr(next, IAC, end - next));
             const char* stop = iac ? iac : end;

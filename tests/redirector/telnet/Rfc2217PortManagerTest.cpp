@@ -130,9 +130,8 @@ TEST(Rfc2217PortManager, TheClientSetsARemotePortAndItsDataPassesExactly) {
                                          everyByte));
     EXPECT_EQ(connection.data, everyByte);
 
-    // An application's later change reaches the remote port as well. The
-    // server answers a request before it echoes the data after it, so once the echo is back
-    // the answer is in.
+    // An application's later change reaches the remote port as well. The server answers a
+    // request before it echoes the data after it, so once the echo is back the answer is in.
     line.baudRate = 57600;
     client.setLineSettings(line);
     connection.data.clear();

@@ -27,6 +27,9 @@ const std::vector<StreamCase>& streamCases() {
          "b\xff\xff"s,
          {"data:a\xff"
           "b\xff"s}},
+        {"runs of doubled IACs",
+         "\xff\xff\xff\xff\xff\xffx\xff\xff\xff\xfb\x03"s,
+         {"data:\xff\xff\xffx\xff"s, "WILL 3"}},
         {"negotiations between data",
          "x\xff\xfb\x2cy\xff\xfd\x00z"s,
          {"data:x", "WILL 44"s, "data:y"s, "DO 0"s, "data:z"s}},

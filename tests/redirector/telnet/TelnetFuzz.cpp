@@ -1,6 +1,7 @@
 // libFuzzer target for the Telnet layer: whatever a peer sends, split into reads of any
 // size, must neither crash nor hang the server and client sides, must yield no more data
-// than it carried, and must keep what waits to be sent bounded.
+// than it carried, and must keep what waits to be sent bounded; and any data, escaped and
+// decoded again in reads of any size, must come back unchanged.
 //
 // The first byte of the input chooses the size of the reads; the rest is the stream.
 
@@ -47,5 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     client.setLineSettings(SerialLineSettings{});
     client.telnet().takeCommands();
     feed(client, stream, readSize);
+
+    std::string wire;
+    TelnetConnection::escape(stream, wire);
+    ComPortClient receiver;
+    std::string data;
+    for (std::size_t from = 0; from < wire.size(); from += readSize)
+        receiver.telnet().decode(std::string_view(wire).substr(from, readSize), data);
+    if (data != stream) std::abort();
     return 0;
 }
