@@ -75,6 +75,10 @@ void ComPortClient::subnegotiationReceived(std::uint8_t option, std::string_view
     }
 }
 
+void ComPortClient::subnegotiationDropped() {
+    report("malformed subnegotiation dropped");
+}
+
 void ComPortClient::checkAnswer(std::uint8_t command, std::string_view value) {
     if (!m_sent) return;
     const SerialLineSettings& sent = *m_sent;
@@ -110,6 +114,9 @@ void ComPortClient::checkAnswer(std::uint8_t command, std::string_view value) {
 }
 
 void ComPortClient::refused(const char* setting, long long requested, long long inForce) {
-    if (m_refusalHandler)
-        m_refusalHandler("remote port: " + refusalText(setting, requested, inForce));
+    report(refusalText(setting, requested, inForce));
+}
+
+void ComPortClient::report(const std::string& text) {
+    if (m_refusalHandler) m_refusalHandler("remote port: " + text);
 }

@@ -37,17 +37,19 @@ public:
     // The server asked to hold the data sent to it (FLOWCONTROL-SUSPEND until -RESUME).
     bool outputSuspended() const { return m_outputSuspended; }
 
-    // Told every value the server refused, as a line for the error log.
+    // Told every value the server refused and every malformed subnegotiation it sent, as a
+    // line for the error log.
     void setRefusalHandler(std::function<void(const std::string&)> handler);
 
 private:
     void optionChanged(TelnetConnection::Side side, std::uint8_t option, bool enabled) override;
     void subnegotiationReceived(std::uint8_t option, std::string_view parameters) override;
-    void subnegotiationDropped() override {}
+    void subnegotiationDropped() override;
 
     void sendSettings(const std::optional<SerialLineSettings>& before);
     void checkAnswer(std::uint8_t command, std::string_view value);
     void refused(const char* setting, long long requested, long long inForce);
+    void report(const std::string& text);
 
     TelnetConnection m_telnet;
     std::function<void(const std::string&)> m_refusalHandler;
