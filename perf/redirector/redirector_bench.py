@@ -55,7 +55,10 @@ def in_fresh_bridge(bridge, measurement):
     with tempfile.TemporaryDirectory(prefix="redirector-bench-") as work:
         port = free_tcp_port()
         try:
-            bridge.start(work, port)
+            try:
+                bridge.start(work, port)
+            except OSError as error:
+                return {"error": f"did not start: {error.strerror}"}
             connection = bridge.connect(port, 15)
             if connection is None:
                 return {"error": "no connection"}
