@@ -15,6 +15,10 @@ from telnet_coding import TelnetCoding
 COM_PORT_NUMBER = 7
 
 
+class BridgeError(Exception):
+    """Why a bridge could not be measured."""
+
+
 def free_tcp_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -35,13 +39,13 @@ class Bridge:
         raise NotImplementedError
 
     def connect(self, port, timeout_s):
-        """A TCP connection to the bridge, tried until it listens; None when it never did.
-        A probe would take the single connection socat accepts, so this one is kept."""
+        """A TCP connection to the bridge, tried until it listens (a probe would take the
+        single connection socat accepts, so this one is kept). Raises BridgeError."""
         self.coding = TelnetCoding() if self.rfc2217 else RawCoding()
         deadline = time.monotonic() + timeout_s
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
-                return None
+                raise BridgeError("ended at start")
             try:
                 connection = socket.create_connection(("127.0.0.1", port), timeout=1)
             except OSError:
@@ -50,9 +54,9 @@ class Bridge:
             connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             if self.rfc2217 and not self.coding.negotiate(connection.fileno(), 5):
                 connection.close()
-                return None
+                raise BridgeError("no RFC 2217")
             return connection
-        return None
+        raise BridgeError("no connection")
 
     def stop(self):
         if self.process and self.process.poll() is None:

@@ -30,7 +30,7 @@ import tempfile
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
 
-from bridges import Norvex, Ser2net, Socat, free_tcp_port
+from bridges import BridgeError, Norvex, Ser2net, Socat, free_tcp_port
 from measure import cpu_ms, round_trips, transfer
 
 MIB = 1024 * 1024
@@ -57,11 +57,11 @@ def in_fresh_bridge(bridge, measurement):
         try:
             try:
                 bridge.start(work, port)
+                connection = bridge.connect(port, 15)
             except OSError as error:
                 return {"error": f"did not start: {error.strerror}"}
-            connection = bridge.connect(port, 15)
-            if connection is None:
-                return {"error": "no connection"}
+            except BridgeError as error:
+                return {"error": str(error)}
             with connection:
                 return measurement(bridge, connection)
         finally:

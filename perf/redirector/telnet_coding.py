@@ -50,6 +50,12 @@ class TelnetCoding:
         """Asks for binary transmission, suppressed go-ahead and the com port option and
         answers the server until it agreed to the com port option; False when it did not."""
         os.set_blocking(fd, False)
+        try:
+            return self._negotiate(fd, timeout_s)
+        except OSError:  # the bridge closed the connection
+            return False
+
+    def _negotiate(self, fd, timeout_s):
         sent = {(WILL, COM_PORT), (WILL, BINARY), (DO, BINARY)}
         os.write(fd, b"".join(bytes((IAC, verb, option)) for verb, option in sent))
         deadline = time.monotonic() + timeout_s
