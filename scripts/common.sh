@@ -2,7 +2,7 @@
 # Sourced, not run; expects to be called from the repository root.
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
-                libgtest-dev libgmock-dev libbenchmark-dev socat
+                libgtest-dev libgmock-dev libbenchmark-dev socat python3-serial
                 dpkg-dev file)
 
 missing_packages() {
