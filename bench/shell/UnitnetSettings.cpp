@@ -119,6 +119,8 @@ void TFormNet::LoadSaveSettings(bool save) {
     ProjectTitle_C = readText("sProjectTitle_C");
     ProjectTitle_E = readText("sProjectTitle_E");
     SendLineEnd = readInt("SendLineEnd", 0);
+    // A choice this version does not offer reads as the default, CR LF.
+    if (SendLineEnd < 0 || SendLineEnd >= static_cast<int>(MN_LineEnds.size())) SendLineEnd = 0;
     ShowTimeStamps = readBool("ShowTimeStamps", false);
     ClientServerIP = readText("ClientServerIP");
     ClientServerPort = readInt("ClientServerPort", 0);

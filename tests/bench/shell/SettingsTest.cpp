@@ -105,9 +105,10 @@ TEST_F(SettingsTest, ForeignContentSurvivesAndBadValuesReadAsDefaults) {
                            "[Vendor]\nkey=kept\n"
                            "[OPTIONS]\nsendinterval=abc\nLOCALPORT=7001\nsWave=99\n"
                            "sProjectTitle_E=Bench\nsProjectTitle_C=测试台\nsHomePageUrl=hello\n"
-                           "Unknown=1\nLanguage=0\n");
+                           "Unknown=1\nLanguage=0\nSendLineEnd=9\n");
     start();
     EXPECT_EQ(form->NetInterval, 1000);
+    EXPECT_EQ(form->SendLineEnd, 0) << "a line end this version does not know reads as CR LF";
     EXPECT_EQ(form->Edit_SendInterval->text(), "1000");
     EXPECT_EQ(form->DefaultLocalPort, 7001);
     EXPECT_EQ(form->cbWave->currentText(), "9600"); // no such list position: the default stays
