@@ -189,7 +189,7 @@ void ReceiveBox::trimFront(QTextCursor& end, qsizetype maxChars) {
     // it happens once in a while rather than on every append.
     const qsizetype excess = doc->characterCount() - 1 - maxChars;
     if (excess <= 0) return;
-    const qsizetype target = excess + maxChars / 16;
+    const qsizetype target = excess + maxChars / 64;
     QTextBlock block = doc->firstBlock();
     qsizetype removed = 0;
     while (block.isValid() && block != doc->lastBlock() && removed < target) {
