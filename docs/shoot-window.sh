@@ -10,10 +10,10 @@ start_display() {
   sleep 1
 }
 
-# shoot_window <window name> <picture>: waits for the largest window of that name, which must
-# sit at the top left of the display (there is no window manager), and saves it as docs/<picture>.
-shoot_window() {
-  local geometry=""
+# wait_for_window <window name>: waits for the largest window of that name, which must sit at the
+# top left of the display (there is no window manager), and leaves its size in $geometry.
+wait_for_window() {
+  geometry=""
   for _ in $(seq 50); do
     geometry=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null |
       awk -v name="\"$1\"" '$0 ~ name {for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) print $i}' |
@@ -21,6 +21,11 @@ shoot_window() {
     [ -n "$geometry" ] && break
     sleep 0.2
   done
+}
+
+# shoot_window <window name> <picture>: saves that window as docs/<picture>.
+shoot_window() {
+  wait_for_window "$1"
   # Keep the pointer off the window so that nothing shows a hint.
   DISPLAY=$display xdotool mousemove 1020 690
   sleep 1

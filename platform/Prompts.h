@@ -29,6 +29,9 @@ public:
         QString filter;      // Qt filter list, "Text (*.txt);;All files (*)"
         int filterIndex = 1; // 1-based; on return, the filter the user chose
         QString fileName;    // initial name or folder
+        // A save dialog asks before it picks an existing file; off where the caller asks its
+        // own question about that file.
+        bool confirmOverwrite = true;
     };
 
     virtual ~Prompts() = default;

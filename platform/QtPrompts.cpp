@@ -56,10 +56,12 @@ using FileDialogFunction = QString (*)(QWidget*, const QString&, const QString&,
 QString askFileName(QWidget* parent, Prompts::FileRequest& request, FileDialogFunction ask) {
     const QStringList filters = request.filter.split(QStringLiteral(";;"));
     QString selected = filters.value(request.filterIndex - 1);
-    const QString path = ask(parent, request.caption, request.fileName, request.filter, &selected,
-                             QFileDialog::Options());
-    if (!path.isEmpty())
-        request.filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
+    const QFileDialog::Options options =
+        request.confirmOverwrite ? QFileDialog::Options()
+                                 : QFileDialog::Options(QFileDialog::DontConfirmOverwrite);
+    const QString path =
+        ask(parent, request.caption, request.fileName, request.filter, &selected, options);
+    if (!path.isEmpty()) request.filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
     return path;
 }
 

@@ -22,8 +22,8 @@ int ScriptedPrompts::messageBox(QWidget*, const QString& text, const QString& ca
 }
 
 QString ScriptedPrompts::answerFile(Kind kind, FileRequest& request) {
-    m_questions.push_back(
-        {kind, request.fileName, request.caption, request.filterIndex, request.filter});
+    m_questions.push_back({kind, request.fileName, request.caption, request.filterIndex,
+                           request.filter, request.confirmOverwrite});
     if (m_files.empty()) {
         ++m_unscripted;
         return {};

@@ -16,10 +16,11 @@ public:
     enum class Kind { Message, OpenFile, SaveFile, Modal };
     struct Question {
         Kind kind;
-        QString text;    // message text; dialog window title for Modal
-        QString caption; // message caption; file dialog caption
-        int flags = 0;   // message flags; file dialog filter index
-        QString filter;  // file dialog filter
+        QString text;                 // message text; dialog window title for Modal
+        QString caption;              // message caption; file dialog caption
+        int flags = 0;                // message flags; file dialog filter index
+        QString filter;               // file dialog filter
+        bool confirmOverwrite = true; // a save dialog would ask before picking an existing file
     };
     using ModalScript = std::function<int(QDialog&)>;
 

@@ -74,6 +74,11 @@ std::optional<int> HexTokensToBytes(std::string_view text, std::uint8_t* out);
 // the text, a zero, or a hex line without digits). A `pos` outside the text gives 0.
 int ReadSendGroup(std::string_view text, int& pos, GroupBuffer& buf, bool hex);
 
+// A plain-text group's own line end (CR LF, a lone CR or a lone LF, as ReadSendGroup leaves it)
+// replaced by `lineEnd` (at most 2 bytes; empty sends the line bare); a group without one, such
+// as the first part of a cut line, stays as it is. A zero follows. Returns the new byte count.
+int ReplaceLineEnd(GroupBuffer& buf, int len, std::string_view lineEnd);
+
 // The same for a data file from byte offset `pos` (seeks there first, so the device's own
 // position does not matter): plain text reads raw blocks of 4096 bytes, no zero added; hex skips
 // line ends and converts one line of any length, cut before the digit that would start pair

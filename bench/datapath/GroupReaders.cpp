@@ -95,6 +95,19 @@ int ReadSendGroup(std::string_view text, int& pos, GroupBuffer& buf, bool hex) {
     return hex ? ReadHexLine(rest, size, pos, buf) : ReadTextLine(rest, size, pos, buf);
 }
 
+int ReplaceLineEnd(GroupBuffer& buf, int len, std::string_view lineEnd) {
+    if (len < 1 || !IsLineEnd(static_cast<char>(buf[static_cast<std::size_t>(len) - 1])))
+        return len;
+    int body = len - 1;
+    if (body > 0 && buf[static_cast<std::size_t>(body) - 1] == '\r' &&
+        buf[static_cast<std::size_t>(body)] == '\n')
+        --body;
+    const std::size_t end = std::min<std::size_t>(lineEnd.size(), 2);
+    std::memcpy(buf.data() + body, lineEnd.data(), end);
+    buf[static_cast<std::size_t>(body) + end] = 0;
+    return body + static_cast<int>(end);
+}
+
 int ReadFileGroup(QIODevice& file, std::int64_t& pos, GroupBuffer& buf, bool hex) {
     if (pos < 0 || !file.seek(pos)) return -1;
     if (hex) return ReadFileHexLine(file, pos, buf);

@@ -15,7 +15,7 @@ QString trimBlanks(const QString& text) {
     return text.mid(first, last - first);
 }
 
-QString hexViewOf(QByteArrayView bytes) {
+QString TextToHexView(QByteArrayView bytes) {
     const int len = static_cast<int>(bytes.size());
     if (len == 0)
         return {};
@@ -65,4 +65,18 @@ std::optional<QString> textOfHexView(const QString& view) {
     if (!count)
         return std::nullopt;
     return textUpToZero(reinterpret_cast<const char*>(bytes.data()), *count);
+}
+
+std::optional<QString> exactTextOfHexView(const QString& view) {
+    const QByteArray text = view.toUtf8();
+    QByteArray bytes(text.size() + 1, Qt::Uninitialized);
+    const std::optional<int> count =
+        HexTokensToBytes(std::string_view(text.constData(), text.size()),
+                         reinterpret_cast<std::uint8_t*>(bytes.data()));
+    if (!count) return std::nullopt;
+    bytes.truncate(*count);
+    if (bytes.contains('\0') || bytes.contains('\r')) return std::nullopt;
+    QString plain = QString::fromUtf8(bytes);
+    if (plain.toUtf8() != bytes) return std::nullopt;
+    return plain;
 }

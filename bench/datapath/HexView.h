@@ -13,7 +13,7 @@ QString trimBlanks(const QString& text);
 
 // Upper-case digit pairs separated by single spaces, all on one line so that the text's bytes
 // stay one send group.
-QString hexViewOf(QByteArrayView bytes);
+QString TextToHexView(QByteArrayView bytes);
 
 struct FormattedHex {
     QString text;
@@ -31,3 +31,8 @@ QString textUpToZero(const char* data, int len);
 // The plain text a hex view stands for, up to its first zero byte; nothing when a token of the
 // view is not a hexadecimal number.
 std::optional<QString> textOfHexView(const QString& view);
+
+// The plain text a hex view stands for when that text gives back exactly the same bytes;
+// nothing when a token is not a hexadecimal number or the bytes hold a zero byte, a CR (a text
+// line's end goes out as the chosen line end) or bytes that are not UTF-8 text.
+std::optional<QString> exactTextOfHexView(const QString& view);

@@ -53,6 +53,15 @@ void xiancheng02::groupHandedOver(const CyclicSendSettings& settings) {
     m_changed.notify_all();
 }
 
+void xiancheng02::stop() {
+    std::lock_guard lock(m_mutex);
+    if (m_state == State::Idle) return;
+    m_state = State::Idle;
+    m_stopping = true;
+    m_ackPending = false;
+    m_changed.notify_all();
+}
+
 void xiancheng02::terminate() {
     std::lock_guard lock(m_mutex);
     m_terminating = true;
@@ -67,25 +76,23 @@ void xiancheng02::threadMain() {
             return;
         m_startRequested = false;
         runLoop(lock);
+        m_stopping = false;
     }
 }
 
 bool xiancheng02::awaitRunning(std::unique_lock<std::mutex>& lock) {
-    m_changed.wait(lock, [this] { return m_terminating || m_state == State::Running; });
-    return !m_terminating;
+    m_changed.wait(lock, [this] { return ending() || m_state == State::Running; });
+    return !ending();
 }
 
 bool xiancheng02::waitUntil(std::unique_lock<std::mutex>& lock, Clock::time_point deadline) {
     for (;;) {
         // Paused: nothing counts until the loop is continued, then only what is left.
-        if (!awaitRunning(lock))
-            return false;
-        if (!m_changed.wait_until(lock, deadline, [this] {
-                return m_terminating || m_state != State::Running;
-            }))
+        if (!awaitRunning(lock)) return false;
+        if (!m_changed.wait_until(lock, deadline,
+                                  [this] { return ending() || m_state != State::Running; }))
             return true; // the time is up
-        if (m_terminating)
-            return false;
+        if (ending()) return false;
     }
 }
 
@@ -105,9 +112,10 @@ void xiancheng02::runLoop(std::unique_lock<std::mutex>& lock) {
             cursor = 0;
             n = ReadSendGroup(text, cursor, m_group, settings.hex);
         }
+        if (n > 0 && !settings.hex) n = ReplaceLineEnd(m_group, n, settings.lineEnd);
         lock.lock();
-        if (n < 1)
-            break;
+        if (ending()) return;
+        if (n < 1) break;
         // The interval counts from when the last group was handed over, so a pause anywhere
         // after that uses up the same time.
         if (groups > 0 &&
@@ -126,9 +134,8 @@ void xiancheng02::runLoop(std::unique_lock<std::mutex>& lock) {
         lock.unlock();
         Q_EMIT groupReady();
         lock.lock();
-        m_changed.wait(lock, [this] { return m_terminating || !m_ackPending; });
-        if (m_terminating)
-            return;
+        m_changed.wait(lock, [this] { return ending() || !m_ackPending; });
+        if (ending()) return;
         lastHandedOver = Clock::now();
         ++groups;
     }

@@ -8,7 +8,7 @@
 // the loop go on. Pausing takes effect at the next check (between groups or inside the wait)
 // and holds nothing the window's thread waits for.
 //
-// Threads: start, resume, pause, groupHandedOver and terminate are called from the thread the
+// Threads: start, resume, pause, groupHandedOver, stop and terminate are called from the thread the
 // object lives on (the GUI thread); the signals are emitted on the worker thread, so connect
 // them to receivers on the GUI thread (queued).
 
@@ -27,7 +27,8 @@
 struct CyclicSendSettings {
     std::string text; // the send box, as UTF-8 (a copy of its own: nothing shared across threads)
     bool hex = false;
-    bool recycle = true; // start again at the end of the text
+    std::string lineEnd = "\r\n"; // what a text line's own line end goes out as
+    bool recycle = true;          // start again at the end of the text
     bool checksum = false;
     int checksumMode = 0; // 0 negative sum, 2 fixed byte, other values the positive sum
     std::uint8_t fixedByte = 0x0D;
@@ -54,6 +55,9 @@ public:
     QByteArray takeGroup();
     // The group of the last groupReady went out whole; `settings` apply from the next group.
     void groupHandedOver(const CyclicSendSettings& settings);
+    // Ends a running or paused loop at its next check, without loopEnded (its port went away);
+    // a group handed out and not answered is forgotten. The next start() begins afresh.
+    void stop();
     // Ends the loop at its next check (without loopEnded) and lets the thread finish.
     void terminate();
 
@@ -70,11 +74,13 @@ private:
 
     void threadMain();
     void runLoop(std::unique_lock<std::mutex>& lock);
-    // Sleeps while paused; false once terminated.
+    // The loop must end: stopped or terminated.
+    bool ending() const { return m_terminating || m_stopping; }
+    // Sleeps while paused; false once the loop must end.
     bool awaitRunning(std::unique_lock<std::mutex>& lock);
     using Clock = std::chrono::steady_clock;
     // Sleeps until `deadline`. A pause holds the loop; once continued, only what is left of the
-    // time counts (nothing, when it ran out meanwhile). False once terminated.
+    // time counts (nothing, when it ran out meanwhile). False once the loop must end.
     bool waitUntil(std::unique_lock<std::mutex>& lock, Clock::time_point deadline);
 
     std::mutex m_mutex;
@@ -84,6 +90,7 @@ private:
     bool m_ackPending = false; // a group was announced and is not answered yet
     int m_groupSize = 0;
     bool m_terminating = false;
+    bool m_stopping = false; // stop() asked the running loop to end
     CyclicSendSettings m_settings;
     GroupBuffer m_group{};
     std::thread m_thread;

@@ -291,6 +291,7 @@ void TcmSocket::flushBacklog(int socket) {
         return;
     case SendBacklog::Result::Failed:
         ErrorCheck(-1, isStream() ? "send() failed" : "send to() failed");
+        Q_EMIT sendBacklogLost(this, socket);
         break;
     case SendBacklog::Result::Done:
         break;
@@ -459,7 +460,9 @@ void TcmSocket::onPeerEnd(int socket) {
     if (auto found = m_endpoints.find(socket); found != m_endpoints.end()) {
         Endpoint peer = std::move(found->second);
         m_endpoints.erase(found);
+        const bool bytesWaited = !peer.backlog.empty();
         closeEndpoint(socket, peer, "closesocket() failed to close remote socket");
+        if (bytesWaited) Q_EMIT sendBacklogLost(this, socket);
     }
 }
 

@@ -146,6 +146,9 @@ Q_SIGNALS:
     void OnDiscard(QObject* sender, int socket, quint32 IP, quint16 Port);
     // The backlog of `socket` is empty again (sent, or dropped after a reported error).
     void sendBacklogDrained(QObject* sender, int socket);
+    // Bytes that waited for `socket` will never go out: sending failed, or the peer left or
+    // reset the connection while they waited. Emitted before sendBacklogDrained, if that comes.
+    void sendBacklogLost(QObject* sender, int socket);
 
 private:
     // A socket this endpoint owns: its own, or an accepted peer's.

@@ -56,6 +56,12 @@ const char* processText(std::uint8_t code) {
 EComm32Error::EComm32Error(std::uint8_t code)
     : std::runtime_error(processText(code)), m_code(code) {}
 
+EComm32Error::EComm32Error(std::uint8_t code, const QString& detail)
+    : std::runtime_error(detail.isEmpty()
+                             ? std::string(processText(code))
+                             : std::string(processText(code)) + " (" + detail.toStdString() + ")"),
+      m_code(code) {}
+
 QString EComm32Error::text(std::uint8_t code, SystemLanguage language) {
     return QString::fromUtf8(textUtf8(code, language));
 }

@@ -33,6 +33,9 @@ public:
     };
 
     explicit EComm32Error(std::uint8_t code);
+    // The code's text followed by what went wrong in the system's words, in brackets:
+    // "Cannot open COM port (COM5: /dev/ttyS4: No such file or directory)".
+    EComm32Error(std::uint8_t code, const QString& detail);
 
     std::uint8_t ErrorCode() const { return m_code; }
     QString Message() const { return QString::fromUtf8(what()); }

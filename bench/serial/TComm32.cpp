@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <sys/ioctl.h>
+#include <system_error>
 #include <termios.h>
+#include <utility>
 
 namespace ZaldoComm32 {
 
@@ -192,7 +194,7 @@ void TComm32::Open() {
     const std::uint8_t code = openSteps();
     if (code != 0) {
         Close();
-        throw EComm32Error(code);
+        throw EComm32Error(code, std::exchange(m_openFailure, QString()));
     }
     m_opened = true;
     m_writeDisabled = false;
@@ -206,7 +208,14 @@ void TComm32::Open() {
 std::uint8_t TComm32::openSteps() {
     if (!m_inQueue.hasStorage()) return EComm32Error::ReadBufferInit;
     if (!m_outQueue.hasStorage()) return EComm32Error::WriteBufferInit;
-    if (m_port.open(m_portMap.devicePath(m_portNo)) != 0) return EComm32Error::OpenPort;
+    const QString device = m_portMap.devicePath(m_portNo);
+    if (const int err = m_port.open(device); err != 0) {
+        // The user needs the device and the system's reason to put it right.
+        m_openFailure = QStringLiteral("%1: %2: %3")
+                            .arg(TCommSerialPortInfo::PortName(m_portNo), device,
+                                 QString::fromStdString(std::generic_category().message(err)));
+        return EComm32Error::OpenPort;
+    }
     m_hungUp = false;
     if (m_dcb.fDtrControl != DTR_CONTROL_HANDSHAKE)
         m_dcb.fDtrControl = m_dtr ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;

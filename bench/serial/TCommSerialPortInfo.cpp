@@ -12,20 +12,6 @@
 
 namespace ZaldoComm32 {
 
-namespace {
-
-// The kernel keeps placeholder ttyS lines with no UART behind them; their type reads 0.
-// Lines without the attribute are taken as present.
-bool hasUart(const QString& ttyEntry) {
-    QFile type(ttyEntry + QStringLiteral("/type"));
-    if (!type.open(QIODevice::ReadOnly)) return true;
-    bool ok = false;
-    const int value = type.readAll().trimmed().toInt(&ok);
-    return !ok || value != 0;
-}
-
-} // namespace
-
 TCommSerialPortInfo::TCommSerialPortInfo(SerialSystemFolders folders)
     : m_folders(std::move(folders)) {
     Refresh();
@@ -42,6 +28,7 @@ void TCommSerialPortInfo::Refresh() {
 }
 
 void TCommSerialPortInfo::ListFromSystem() {
+    m_folders.portMap().assignUsbPorts();
     addUarts();
     addLinks();
     std::vector<int> order(static_cast<std::size_t>(m_ports.size()));
@@ -59,13 +46,12 @@ void TCommSerialPortInfo::ListFromSystem() {
 void TCommSerialPortInfo::addUarts() {
     static const QRegularExpression uartName(QStringLiteral("^ttyS([0-9]{1,9})$"));
     const QDir ttyClass(m_folders.sysfsRoot + QStringLiteral("/class/tty"));
-    const PortMap portMap(m_folders.portFolder);
+    const PortMap portMap = m_folders.portMap();
     for (const QString& name : ttyClass.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QRegularExpressionMatch match = uartName.match(name);
         if (!match.hasMatch()) continue;
-        const QString entry = ttyClass.filePath(name);
-        if (!QFileInfo::exists(entry + QStringLiteral("/device")) || !hasUart(entry)) continue;
         const int portNo = match.captured(1).toInt() + 1;
+        if (!portMap.hasUart(portNo)) continue;
         // Even a dangling link takes the number over (the port map opens the link).
         const QFileInfo link(portMap.linkPath(portNo));
         if (link.isSymLink() || link.exists()) continue;
@@ -75,7 +61,7 @@ void TCommSerialPortInfo::addUarts() {
 
 void TCommSerialPortInfo::addLinks() {
     const QDir folder(m_folders.portFolder);
-    const PortMap portMap(m_folders.portFolder);
+    const PortMap portMap = m_folders.portMap();
     const auto filter = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
     for (const QString& name : folder.entryList(filter)) {
         const int portNo = PortNo(name);
@@ -84,6 +70,11 @@ void TCommSerialPortInfo::addLinks() {
         const QFileInfo target(folder.filePath(name));
         if (target.exists() && !target.isDir()) m_ports.append(PortName(portNo));
     }
+}
+
+QString TCommSerialPortInfo::describe(const QString& name) const {
+    const int portNo = PortNo(name);
+    return portNo > 0 ? m_folders.portMap().describe(portNo) : QString();
 }
 
 int TCommSerialPortInfo::PortNo(const QString& name) {

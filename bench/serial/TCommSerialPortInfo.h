@@ -5,8 +5,8 @@
 // - a UART the kernel lists as /sys/class/tty/ttyS<k> (with a device behind it and a UART
 //   type other than 0, "unknown") gives COM<k+1>, unless the port folder has an entry comN
 //   for that number: the link decides where the port leads, so the ttyS line does not count.
-// Other serial devices (ttyUSB, ttyACM, ...) have no fixed number: they appear once a link in
-// the port folder gives them one. When nothing is found the list is COM1 to COM4.
+// USB and ACM adapters get their numbers from the port map first (a link to their by-id name),
+// so they appear as links. When nothing is found the list is COM1 to COM4.
 // Reads the file system only; one object per thread.
 
 #include "platform/PortMap.h"
@@ -22,6 +22,9 @@ namespace ZaldoComm32 {
 struct SerialSystemFolders {
     QString sysfsRoot = QStringLiteral("/sys");
     QString portFolder = PortMap().folder();
+    QString byIdFolder = QStringLiteral("/dev/serial/by-id");
+
+    PortMap portMap() const { return PortMap(portFolder, sysfsRoot, byIdFolder); }
 };
 
 class TCommSerialPortInfo {
@@ -37,6 +40,8 @@ public:
     const QStringList& ports() const { return m_ports; }
     // False when the list is the fallback COM1 to COM4.
     bool listedFromSystem() const { return m_listedFromSystem; }
+    // What the port named `name` is, for a person (the device behind it).
+    QString describe(const QString& name) const;
 
     // n for a name that starts with "COM" in any case followed by the digits of n ("COM12abc"
     // gives 12); 0 for any other name and for numbers that are 0 or do not fit an int.

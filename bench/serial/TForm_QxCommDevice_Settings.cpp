@@ -157,7 +157,12 @@ void TForm_QxCommDevice_Settings::setTexts(const ZaldoComm32::SerialSystemFolder
     for (const auto& [button, index] : buttons)
         button->setText(text(index));
 
-    CbPort->addItems(TCommSerialPortInfo(folders).ports());
+    // Each port tells which device it is, as its tool tip.
+    const TCommSerialPortInfo portInfo(folders);
+    for (const QString& port : portInfo.ports())
+        CbPort->addItem(port);
+    for (int i = 0; i < CbPort->count(); ++i)
+        CbPort->setItemData(i, portInfo.describe(CbPort->itemText(i)), Qt::ToolTipRole);
     for (int index = NoParityItem; index < NoParityItem + 4; ++index)
         CbParity->addItem(text(index));
     CbParity->addItem(text(SpaceParityItem));

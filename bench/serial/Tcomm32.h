@@ -147,6 +147,7 @@ private:
     SerialPortFile m_port;
     DCB m_dcb;
     PortMap m_portMap;
+    QString m_openFailure; // why the last open failed: port, device and the system's reason
     ModemLines* m_modemLines = nullptr;
     std::atomic<bool> m_opened = false;
     std::atomic<bool> m_writeDisabled = false;

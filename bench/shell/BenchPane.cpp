@@ -4,6 +4,7 @@
 #include "bench/ui/BevelButton.h"
 #include "bench/ui/LinkLabel.h"
 #include "bench/ui/RadioGroup.h"
+#include "bench/ui/StatusLabel.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -139,7 +140,7 @@ BenchPane buildBenchPane(QWidget* pane, BenchPane::Kind kind) {
     // Status bar: label, counters and the reset button.
     auto* status = new QFrame;
     status->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    p.hintLabel = f.make<QLabel>("HintLabelL", "HintLabel", QStringLiteral("完成"));
+    p.hintLabel = f.make<StatusLabel>("HintLabelL", "HintLabel", QStringLiteral("完成"));
     p.sendCounter = f.make<QLabel>("StaticTextSendL", "StaticTextSend", QStringLiteral("发送 : 0"));
     BenchTexts::setHint(p.sendCounter, QStringLiteral("已经发送的字节数"));
     p.recvCounter = f.make<QLabel>("StaticTextRecvL", "StaticTextRecv", QStringLiteral("接收 : 0"));

@@ -16,6 +16,12 @@ const ControlText kMenus[] = {
     {"M0203", nullptr, "Reset Counter&", "复位&", nullptr, nullptr},
     {"M0301", nullptr, "About...&", "关于...&", nullptr, nullptr},
     {"M0302", nullptr, "Visit Site&", "访问站点&", nullptr, nullptr},
+    {"MN_ShowTimeStamps", nullptr, "Show time stamps", "显示时间戳", nullptr, nullptr},
+    {"MN_LineEnd", nullptr, "Send line end", "发送行结束符", nullptr, nullptr},
+    {"MN_LineEndCrLf", nullptr, "CR LF", "CR LF", nullptr, nullptr},
+    {"MN_LineEndCr", nullptr, "CR", "CR", nullptr, nullptr},
+    {"MN_LineEndLf", nullptr, "LF", "LF", nullptr, nullptr},
+    {"MN_LineEndNone", nullptr, "None", "无", nullptr, nullptr},
 };
 
 const ControlText kSerialSettings[] = {

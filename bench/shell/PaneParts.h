@@ -55,8 +55,10 @@ struct SendPane {
     // Hands one group to the transport and counts what it took.
     std::function<GroupResult(const std::uint8_t* data, int len, bool fileSource)> send;
     // Waits, with the window working, until the transport took everything handed to it, the
-    // pane stops sending or the transport closes: the pace of a slow peer.
-    std::function<void()> waitHandedOver;
+    // pane stops sending or the transport closes: the pace of a slow peer. False when the
+    // bytes can no longer go out: the transport closed, or the connection they waited in is
+    // gone (the peer left, the connection was reset).
+    std::function<bool()> waitHandedOver;
 };
 
 struct ReceivePane {

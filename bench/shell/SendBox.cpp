@@ -6,28 +6,37 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QTextCursor>
 
 SendBox::SendBox(QPlainTextEdit* memo, QPlainTextEdit* hidden, QCheckBox* sendAsHex)
     : QObject(memo), m_memo(memo), m_hidden(hidden), m_sendAsHex(sendAsHex) {}
 
-void SendBox::sendAsHexClicked() {
-    if (m_note)
-        return;
+bool SendBox::sendAsHexClicked() {
+    if (m_note) return true;
     if (m_sendAsHex->isChecked()) {
         m_hidden->clear();
         const QString plain = trimBlanks(m_memo->toPlainText());
         if (!plain.isEmpty()) {
-            m_memo->setPlainText(hexViewOf(plain.toUtf8()));
+            m_memo->setPlainText(TextToHexView(plain.toUtf8()));
             m_memo->moveCursor(QTextCursor::End);
             m_memo->ensureCursorVisible();
         }
         // After the view is shown: its change handler has emptied the hidden text meanwhile.
         m_hidden->setPlainText(plain);
-    } else {
-        m_memo->setPlainText(trimBlanks(m_hidden->toPlainText()));
-        m_hidden->clear();
+        return true;
     }
+    const QString view = trimBlanks(m_memo->toPlainText());
+    const std::optional<QString> plain =
+        view.isEmpty() ? std::optional<QString>(QString()) : exactTextOfHexView(view);
+    if (!plain) {
+        const QSignalBlocker quiet(m_sendAsHex);
+        m_sendAsHex->setChecked(true);
+        return false;
+    }
+    m_memo->setPlainText(trimBlanks(*plain));
+    m_hidden->clear();
+    return true;
 }
 
 void SendBox::memoChanged() {

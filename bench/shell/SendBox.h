@@ -12,8 +12,9 @@ class SendBox : public QObject {
 public:
     SendBox(QPlainTextEdit* memo, QPlainTextEdit* hidden, QCheckBox* sendAsHex);
 
-    // The check box changed: switch the box to the other view.
-    void sendAsHexClicked();
+    // The check box changed: switch the box to the other view. False when the hex view stays
+    // (the box is checked again): its bytes would not come back whole from a text view.
+    bool sendAsHexClicked();
     // The box's text changed: tidy typed hex input and refresh the hidden plain text.
     void memoChanged();
     // The key filter of the box: true lets the typed character through.

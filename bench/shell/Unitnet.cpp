@@ -85,6 +85,7 @@ TFormNet::TFormNet(BenchServices services, QWidget* parent)
 
     Edit_PortNUM->setText(QString::number(DefaultLocalPort));
     Edit_PortNUM2->setText(QString::number(DefaultLocalPort));
+    showClientServer();
     MemoSend->setPlainText(InitialSendText);
     MemoSend_L->setPlainText(InitialSendText_L);
 
@@ -296,14 +297,42 @@ void TFormNet::Btn_Send_LMouseUp() { Btn_Send_L->showRaised(); }
 
 // ---- send boxes ----
 
-void TFormNet::CheckBox_SendAsHexClick() { m_netSendBox->sendAsHexClicked(); }
-void TFormNet::CheckBox_SendAsHex_LClick() { m_serialSendBox->sendAsHexClicked(); }
-void TFormNet::MemoSendChange() { m_netSendBox->memoChanged(); }
-void TFormNet::MemoSend_LChange() { m_serialSendBox->memoChanged(); }
-bool TFormNet::MemoSendKeyPress(char16_t key) { return m_netSendBox->acceptKey(key); }
+void TFormNet::CheckBox_SendAsHexClick() {
+    sendAsHexClicked(*m_netSend);
+}
+void TFormNet::CheckBox_SendAsHex_LClick() {
+    sendAsHexClicked(*m_serialSend);
+}
+
+void TFormNet::sendAsHexClicked(SendPane& pane) {
+    if (!pane.box->sendAsHexClicked())
+        pane.hint->setText(pick("Kept as hex: the bytes hold a zero, a CR or non-text bytes",
+                                "保持十六进制：数据含零字节、回车符或非文本字节"));
+}
+void TFormNet::MemoSendChange() {
+    m_netSendBox->memoChanged();
+}
+void TFormNet::MemoSend_LChange() {
+    m_serialSendBox->memoChanged();
+}
+bool TFormNet::MemoSendKeyPress(char16_t key) {
+    sendOnCtrlEnter(key, &TFormNet::Btn_SendClick);
+    return m_netSendBox->acceptKey(key);
+}
 // The serial box filters like the network box: hex mode takes only what hex text holds.
-bool TFormNet::MemoSend_LKeyPress(char16_t key) { return m_serialSendBox->acceptKey(key); }
-bool TFormNet::EditNumKeyPress(char16_t key) { return acceptNumberBoxChar(key); }
+bool TFormNet::MemoSend_LKeyPress(char16_t key) {
+    sendOnCtrlEnter(key, &TFormNet::Btn_Send_LClick);
+    return m_serialSendBox->acceptKey(key);
+}
+
+void TFormNet::sendOnCtrlEnter(char16_t key, void (TFormNet::*send)()) {
+    // Ctrl+Enter is the send button's key; the press runs after the key event is done, since
+    // a send loop waits with the window working.
+    if (key == 10) QMetaObject::invokeMethod(this, send, Qt::QueuedConnection);
+}
+bool TFormNet::EditNumKeyPress(char16_t key) {
+    return acceptNumberBoxChar(key);
+}
 
 // ---- menus ----
 

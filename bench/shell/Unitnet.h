@@ -74,6 +74,10 @@ public:
     QAction* M0203 = nullptr;
     QAction* M0301 = nullptr;
     QAction* M0302 = nullptr;
+    // Options menu: time stamps and the send box's line end (CR LF, CR, LF, none).
+    QAction* MN_ShowTimeStamps = nullptr;
+    QMenu* MN_LineEnd = nullptr;
+    std::array<QAction*, 4> MN_LineEnds{};
     QMenu* PopupMenu1 = nullptr;
     QAction* N4 = nullptr;
     QAction* MN_Exit = nullptr;
@@ -198,6 +202,11 @@ public:
     std::int32_t DefaultLocalPort = 8080;
     std::uint32_t LastPeerIP = 0;
     std::uint16_t LastPeerPort = 0;
+    std::int32_t SendLineEnd = 0; // 0 CR LF, 1 CR, 2 LF, 3 none
+    bool ShowTimeStamps = false;
+    // The TCP client's server, remembered across starts.
+    QString ClientServerIP;
+    std::int32_t ClientServerPort = 0;
     bool NetSending = false;
     bool SerialSending = false;
     std::atomic<bool> WorkerSending{false};
@@ -230,6 +239,7 @@ public:
     void MN_AboutClick();
     void M0302Click();
     void MN_ExitClick();
+    void MN_ShowTimeStampsClick();
     void CheckBox_SendAsHexClick();
     void CheckBox_SendAsHex_LClick();
     void MemoSendChange();
@@ -243,6 +253,8 @@ public:
     void ComboBox_ProtocolChange();
     void cmBtn_NetConnectClick();
     void UpdateNetControls();
+    // The network pane's captions as its protocol and state want them, in the current language.
+    void showNetCaptions();
     QString ConnectCaption() const;
     void MySocketAccept(QObject* sender, int socket, quint32 IP, quint16 Port);
     void MySocketDiscard(QObject* sender, int socket, quint32 IP, quint16 Port);
@@ -258,6 +270,8 @@ public:
     void cbDataChange();
     void cbStopChange();
     void UpdateSerialControls();
+    // Each item of the port list tells the device behind it, as its tool tip.
+    void showPortDevices();
     void QxCommDevice1CommNotify(int events);
 
     // Delivers one group to the pane's current target: Stop after a target error (shown).
@@ -301,6 +315,8 @@ public:
 
     // Moves every option between the window and the settings file.
     void LoadSaveSettings(bool save);
+    // In TCP Client mode, the remembered server address and port go into the port boxes.
+    void showClientServer();
     // Switches captions, hints and messages: "0" English, anything else Chinese.
     void ApplyLanguage(const QString& code);
 
@@ -317,6 +333,11 @@ protected:
 
 private:
     void createMenus();
+    // Ctrl+Enter in a send box presses the pane's send button.
+    void sendOnCtrlEnter(char16_t key, void (TFormNet::*send)());
+    void createOptionItems();
+    void showOptionChecks();
+    void lineEndChosen(int choice);
     void createPanes();
     void createSerialSettings(QWidget* pane);
     void createNetSettings(QWidget* pane);
@@ -344,9 +365,14 @@ private:
     void unlockSendControls(SendPane& pane);
     int appendChecksum(SendPane& pane, int n);
     void checksumClicked(SendPane& pane);
+    void sendAsHexClicked(SendPane& pane);
     void loadClicked(SendPane& pane);
     void clearSendClicked(SendPane& pane);
     void showSendCaptions();
+    QString stoppedText() const;
+    // A text line's own line end replaced by the chosen one (Options menu); the new count.
+    int applyLineEnd(GroupBuffer& group, int len) const;
+    QByteArray lineEndBytes() const;
     // File source (UnitnetFileSource.cpp).
     void fileInputClicked(SendPane& pane);
     void sendFromFile(SendPane& pane);
@@ -357,11 +383,16 @@ private:
     void suspendWorker();
     void workerGroupReady();
     void workerLoopEnded();
+    void workerPortLost();
+    void workerEnded();
     // Receive side (UnitnetReceive.cpp).
     void redirectClicked(ReceivePane& pane);
     bool acceptReceiveFile(const QString& path);
     bool capture(ReceivePane& pane, std::initializer_list<QByteArrayView> parts);
     void autoReturnClicked(ReceivePane& pane);
+    // Shows a chunk (or a source header) in the pane's box: a time stamp before a chunk that
+    // starts a line when asked for, a blank between hexadecimal text and what came before.
+    void showChunk(ReceivePane& pane, const QString& text, bool hex);
     void saveClicked(ReceivePane& pane);
     void clearRecvClicked(ReceivePane& pane);
 
@@ -375,6 +406,7 @@ private:
     SerialWriter* m_serialWriter = nullptr;
     std::vector<char> m_netHex;              // the network chunk's hexadecimal text
     std::vector<std::uint8_t> m_serialChunk; // what the serial poll took
+    bool m_netBacklogLost = false;           // bytes waiting for a peer were lost with it
     bool m_workerRunning = false;            // the cyclic sender runs (not paused)
     bool m_workerAwaitsDrain = false;        // its last group still waits for the port
     bool m_workerGroupComing = false;        // paused with a group on its way here

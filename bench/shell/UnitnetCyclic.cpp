@@ -10,6 +10,7 @@
 #include "bench/ui/BevelButton.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -23,6 +24,7 @@ CyclicSendSettings TFormNet::cyclicSettings() const {
     settings.checksumMode = SerialChecksumMode;
     settings.fixedByte = static_cast<std::uint8_t>(SerialFixedByte);
     settings.intervalMs = SerialInterval;
+    settings.lineEnd = lineEndBytes().toStdString();
     return settings;
 }
 
@@ -61,28 +63,45 @@ void TFormNet::pauseWorker() {
 }
 
 void TFormNet::workerGroupReady() {
+    if (!WorkerSending) return; // a group of a loop that ended meanwhile
     const QByteArray group = SendThread->takeGroup();
-    // A closed port takes nothing; the worker does not look at write results and goes on.
     const bool taken = m_serialWriter->write(reinterpret_cast<const std::uint8_t*>(group.data()),
                                              static_cast<int>(group.size()));
     // Whatever the serial pane sends from now on queues behind this group.
     m_workerGroupComing = false;
     LoopWait::wake();
-    if (taken && m_serialWriter->pending() > 0) {
+    if (!taken) {
+        workerPortLost();
+        return;
+    }
+    if (m_serialWriter->pending() > 0) {
         m_workerAwaitsDrain = true; // answered when the writer has drained
         return;
     }
     SendThread->groupHandedOver(cyclicSettings());
 }
 
-void TFormNet::workerLoopEnded() {
+void TFormNet::workerPortLost() {
+    // The port went away under the cyclic sender: it ends as after Stop and says why.
+    SendThread->stop();
+    m_workerAwaitsDrain = false;
+    m_workerGroupComing = false;
+    LoopWait::wake();
+    workerEnded();
+    HintLabelL->setText(pick("Send Fail!", "发送失败!"));
+}
+
+void TFormNet::workerEnded() {
     WorkerSending = false;
     m_workerRunning = false;
     unlockSendControls(*m_serialSend);
     Btn_Send_L->setText(pick("Send", "发送"));
     Btn_Send_L->showRaised();
-    if (CheckBox_ClearAfterSend_L->isChecked())
-        MemoSend_L->clear();
+}
+
+void TFormNet::workerLoopEnded() {
+    workerEnded();
+    if (CheckBox_ClearAfterSend_L->isChecked()) MemoSend_L->clear();
 }
 
 void TFormNet::CheckBox_SendRecycled_LClick() {

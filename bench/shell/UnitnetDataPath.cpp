@@ -52,10 +52,12 @@ void TFormNet::createDataPath() {
         return result;
     };
     net.waitHandedOver = [this] {
+        m_netBacklogLost = false;
         LoopWait::until([this] {
-            return MySocket->totalPendingSendBytes() == 0 || !NetSending || !AppRunning ||
-                   !MySocket->Active();
+            return MySocket->totalPendingSendBytes() == 0 || m_netBacklogLost || !NetSending ||
+                   !AppRunning || !MySocket->Active();
         });
+        return !m_netBacklogLost && MySocket->Active();
     };
 
     m_serialSend = std::make_unique<SendPane>();
@@ -91,6 +93,7 @@ void TFormNet::createDataPath() {
             return m_serialWriter->pending() == 0 || !SerialSending || !AppRunning ||
                    !QxCommDevice1->Active();
         });
+        return QxCommDevice1->Active();
     };
 
     const auto receivePane = [](QPlainTextEdit* box, QLabel* hint, QCheckBox* fileOutput,

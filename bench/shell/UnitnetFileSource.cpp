@@ -106,14 +106,20 @@ void TFormNet::sendFromFile(SendPane& pane) {
             break;
         }
         ++groups;
-        pane.waitHandedOver();
+        if (!pane.waitHandedOver()) {
+            failed = true;
+            break;
+        }
     }
+    const bool stopped = !sending;
     unlockSendControls(pane);
     sending = false;
     pane.button->setText(pick("Send", "发送"));
     // A failure stays in the status line; success is only claimed for a stream that ended well.
     if (failed)
         pane.hint->setText(pick("Send fail!", "发送失败!"));
+    else if (stopped)
+        pane.hint->setText(stoppedText());
     else
         pane.hint->setText(pane.serial ? pick("Succeed Sending!", "发送完毕!")
                                        : pick("Succeed sending!", "发送完毕!"));

@@ -42,6 +42,8 @@ void TFormNet::ApplyLanguage(const QString& code) {
     for (RadioGroup* group : {RadioGroupChecksum, RadioGroupChecksum_L})
         group->setItems(BenchTexts::checksumItems(en));
 
+    // The connect button and the port labels tell the socket's real state, not the table's.
+    showNetCaptions();
     cmTrayIcon1->setToolTip(windowTitle());
     rebuildToolBar();
     // A running sender keeps its stop button in the new language.

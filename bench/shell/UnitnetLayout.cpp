@@ -68,6 +68,7 @@ void TFormNet::createMenus() {
     M0202->setCheckable(true);
     named(M02->addSeparator(), "N7");
     M0203 = addItem(M02, "M0203", "复位&");
+    createOptionItems();
 
     M03 = named(new QMenu(QStringLiteral("帮助(&H)"), this), "M03");
     M0301 = addItem(M03, "M0301", "关于&");

@@ -24,9 +24,14 @@ QString text(bool english, const char* en, const char* zh) {
     return QString::fromUtf8(english ? en : zh);
 }
 
-std::string_view digits(const QLineEdit* box, QByteArray& storage) {
-    storage = box->text().toUtf8();
-    return {storage.constData(), static_cast<size_t>(storage.size())};
+// The box's port number, or -1 when it is not one (not digits only, or above 65535: the
+// socket calls would quietly take another port for it).
+int portNumber(const QLineEdit* box) {
+    const QByteArray text = box->text().toUtf8();
+    const std::string_view digits(text.constData(), static_cast<size_t>(text.size()));
+    if (!IsAllDigits(digits) || digits.size() > 5) return -1;
+    const int port = DecStrToInt(digits);
+    return port <= 65535 ? port : -1;
 }
 
 } // namespace
@@ -39,6 +44,10 @@ void TFormNet::createSocket() {
     connect(MySocket, &TcmSocket::OnError, this, &TFormNet::MySocketError);
     connect(MySocket, &TcmSocket::OnReceive, this, &TFormNet::MySocketReceive);
     connect(MySocket, &TcmSocket::sendBacklogDrained, this, [] { LoopWait::wake(); });
+    connect(MySocket, &TcmSocket::sendBacklogLost, this, [this] {
+        m_netBacklogLost = true;
+        LoopWait::wake();
+    });
     MySocket->SetBufferSize(65535);
 }
 
@@ -75,12 +84,11 @@ void TFormNet::cmBtn_NetConnectClick() {
         MySocket->SetActive(false);
         return;
     }
-    QByteArray storage;
-    if (!IsAllDigits(digits(Edit_PortNUM, storage))) {
+    const int port = portNumber(Edit_PortNUM);
+    if (port < 0) {
         warn(QStringLiteral("无效的端口号!"), Prompts::MbIconError);
         return;
     }
-    const int port = DecStrToInt(digits(Edit_PortNUM, storage));
     if (MySocket->Protocol() == cmTcpClient) {
         MySocket->SetLocalHost(QStringLiteral("0"));
         MySocket->SetLocalPort(0);
@@ -96,26 +104,21 @@ void TFormNet::cmBtn_NetConnectClick() {
 }
 
 void TFormNet::UpdateNetControls() {
-    const bool en = english();
     const bool active = MySocket->Active();
     const TcmSocketProtocol protocol = MySocket->Protocol();
     cmBtn_NetConnect->setIcon(ImageList1[active ? 1 : 0]);
-    cmBtn_NetConnect->setText(ConnectCaption());
     if (active) {
         switch (protocol) {
         case cmUDP:
-            Label_IP2->setText(text(en, "RemoteIP:", "目标主机:"));
-            Label_portNUM2->setText(text(en, "Port:", "端口:"));
-            for (QWidget* w : {static_cast<QWidget*>(Label_portNUM2),
-                               static_cast<QWidget*>(cmIPEdit_Target),
-                               static_cast<QWidget*>(Edit_PortNUM2)}) {
+            for (QWidget* w :
+                 {static_cast<QWidget*>(Label_portNUM2), static_cast<QWidget*>(cmIPEdit_Target),
+                  static_cast<QWidget*>(Edit_PortNUM2)}) {
                 w->show();
                 w->setEnabled(true);
             }
             ComboBox_Connections->hide();
             break;
         case cmTcpServer:
-            Label_IP2->setText(text(en, "Peers:", "连接对象:"));
             cmIPEdit_Target->hide();
             Label_portNUM2->hide();
             Edit_PortNUM2->hide();
@@ -125,8 +128,6 @@ void TFormNet::UpdateNetControls() {
             ComboBox_Connections->setCurrentIndex(0);
             break;
         case cmTcpClient:
-            Label_IP2->setText(text(en, "Local host:", "本地主机:"));
-            Label_portNUM2->setText(text(en, "Port:", "端口:"));
             cmIPEdit_Target->SetIPstr(MySocket->LocalHost());
             cmIPEdit_Target->show();
             cmIPEdit_Target->setEnabled(false);
@@ -144,6 +145,27 @@ void TFormNet::UpdateNetControls() {
                        static_cast<QWidget*>(cmIPEdit_Local), static_cast<QWidget*>(Edit_PortNUM)})
         w->setEnabled(!active);
     PanelToolBar->setVisible(active);
+    showNetCaptions();
+}
+
+void TFormNet::showNetCaptions() {
+    const bool en = english();
+    const TcmSocketProtocol protocol = MySocket->Protocol();
+    cmBtn_NetConnect->setText(ConnectCaption());
+    switch (protocol) {
+    case cmUDP:
+        Label_IP2->setText(text(en, "RemoteIP:", "目标主机:"));
+        break;
+    case cmTcpServer:
+        Label_IP2->setText(text(en, "Peers:", "连接对象:"));
+        break;
+    case cmTcpClient:
+        Label_IP2->setText(text(en, "Local host:", "本地主机:"));
+        break;
+    default:
+        break;
+    }
+    Label_portNUM2->setText(text(en, "Port:", "端口:"));
 
     const bool client = protocol == cmTcpClient;
     findChild<QLabel*>(QStringLiteral("Label_Protocol"))
@@ -191,11 +213,10 @@ GroupResult TFormNet::NetSendGroup(const std::uint8_t* buf, int len, bool fileSo
     case cmTcpClient:
         return sent(MySocket->Send(buf, len));
     case cmUDP: {
-        QByteArray storage;
-        if (!IsAllDigits(digits(Edit_PortNUM2, storage)))
-            return stop("无效的目标端口号!", Prompts::MbIconError);
-        const auto port = static_cast<std::uint16_t>(DecStrToInt(digits(Edit_PortNUM2, storage)));
-        return sent(MySocket->SendTo(cmIPEdit_Target->IPdata(), port, buf, len));
+        const int port = portNumber(Edit_PortNUM2);
+        if (port < 0) return stop("无效的目标端口号!", Prompts::MbIconError);
+        return sent(MySocket->SendTo(cmIPEdit_Target->IPdata(), static_cast<std::uint16_t>(port),
+                                     buf, len));
     }
     case cmTcpServer: {
         if (ComboBox_Connections->count() <= 1)

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTime>
 #include <QTimer>
 
 namespace {
@@ -70,13 +71,13 @@ void TFormNet::MySocketReceive(QObject*, int, quint16 peerPort, quint32 peerIP,
     } else {
         if (newSource) {
             pane.view->startLine();
-            pane.view->append(header + QLatin1Char('\n'));
+            showChunk(pane, header + QLatin1Char('\n'), false);
         }
-        pane.view->append(pane.showHex->isChecked()
-                              ? QString::fromLatin1(chunk)
-                              : pane.view->decode(chunk.data(), static_cast<int>(chunk.size())));
-        if (autoReturn)
-            pane.view->append(QStringLiteral("\n"));
+        if (pane.showHex->isChecked())
+            showChunk(pane, QString::fromLatin1(chunk), true);
+        else
+            showChunk(pane, pane.view->decode(chunk.data(), static_cast<int>(chunk.size())), false);
+        if (autoReturn) pane.view->append(QStringLiteral("\n"));
     }
     LastPeerIP = peerIP;
     LastPeerPort = peerPort;
@@ -116,15 +117,26 @@ void TFormNet::Timer1Timer() {
         } else if (SerialOpened) {
             const QString text = hex ? QString::fromLatin1(pairs) : pane.view->decode(bytes, n);
             if (!text.isEmpty() && !pane.pause->isChecked()) {
-                pane.view->append(text);
-                if (autoReturn)
-                    pane.view->append(QStringLiteral("\n"));
+                showChunk(pane, text, hex);
+                if (autoReturn) pane.view->append(QStringLiteral("\n"));
             }
         }
         SerialRecvCount = wrappingAdd(SerialRecvCount, n);
         showSerialCounters();
     }
     Timer1->start();
+}
+
+void TFormNet::showChunk(ReceivePane& pane, const QString& text, bool hex) {
+    ReceiveBox& view = *pane.view;
+    if (view.isEmpty() || view.endsWithLineEnd()) {
+        if (ShowTimeStamps)
+            view.append(QTime::currentTime().toString(QStringLiteral("[hh:mm:ss.zzz] ")));
+    } else if (hex && !view.endsWithBlank()) {
+        // Pairs of two chunks never merge into one token.
+        view.append(QStringLiteral(" "));
+    }
+    view.append(text);
 }
 
 // ---- receive file ----
@@ -153,7 +165,8 @@ void TFormNet::redirectClicked(ReceivePane& pane) {
         pane.redirected = false;
         return;
     }
-    Prompts::FileRequest request{SaveCaption, FileFilter, 1, QString()};
+    // The program asks its own question about an existing file (overwrite, append or cancel).
+    Prompts::FileRequest request{SaveCaption, FileFilter, 1, QString(), false};
     const QString chosen = m_services.prompts.saveFileName(this, request);
     bool accepted = false;
     if (!chosen.isEmpty()) {

@@ -173,6 +173,7 @@ void TFormNet::runSendLoop(SendPane& pane) {
 
     int cursor = 0;
     int groups = 0;
+    bool failed = false;
     while (sending && AppRunning) {
         // Read afresh: a file may have been loaded into the box meanwhile.
         const QByteArray text = pane.memo->toPlainText().toUtf8();
@@ -197,24 +198,34 @@ void TFormNet::runSendLoop(SendPane& pane) {
                 break;
         }
         pane.hint->setText(pick("Sending...", "正在发送数据..."));
+        if (!hex) n = applyLineEnd(pane.group, n);
         n = appendChecksum(pane, n);
-        const GroupResult result = pane.send(pane.group.data(), n, false);
-        if (result == GroupResult::Stop)
-            break;
-        if (result == GroupResult::Failed) {
-            pane.hint->setText(pick("Send Fail!", "发送失败!"));
+        // A refused target was explained in a message box; it is a failure all the same.
+        if (pane.send(pane.group.data(), n, false) != GroupResult::Sent) {
+            failed = true;
             break;
         }
         pane.hint->setText(pick("Succeed Sending ", "成功发送 ") +
                            GroupPreview(text, start, cursor, pane.hint));
         ++groups;
-        pane.waitHandedOver();
+        if (!pane.waitHandedOver()) {
+            failed = true;
+            break;
+        }
     }
+    const bool stopped = !sending;
     unlockSendControls(pane);
     sending = false;
     pane.button->setText(pick("Send", "发送"));
-    if (pane.clearAfterSend->isChecked())
-        pane.memo->clear();
+    if (failed)
+        pane.hint->setText(pick("Send Fail!", "发送失败!"));
+    else if (stopped)
+        pane.hint->setText(stoppedText());
+    if (pane.clearAfterSend->isChecked()) pane.memo->clear();
+}
+
+QString TFormNet::stoppedText() const {
+    return pick("Sending stopped!", "已停止发送!");
 }
 
 // ---- checksum settings ----
@@ -269,17 +280,20 @@ void TFormNet::loadClicked(SendPane& pane) {
     QString content;
     switch (classifyLoaded(bytes)) {
     case LoadedContent::Text:
-        if (pane.sendAsHex->isChecked())
+        // The box's old hex view goes first, so that the switch to text has nothing to keep.
+        if (pane.sendAsHex->isChecked()) {
+            pane.memo->clear();
             pane.sendAsHex->setChecked(false);
+        }
         [[fallthrough]];
     case LoadedContent::HexText:
         content = QString::fromUtf8(bytes);
         break;
     case LoadedContent::Binary:
         if (m_services.prompts.messageBox(this, QStringLiteral("是否以16进制数据载入?"),
-                                          QStringLiteral("Warning"), Prompts::MbYesNo) ==
-            Prompts::IdYes) {
-            content = hexViewOf(bytes);
+                                          QStringLiteral("Warning"),
+                                          Prompts::MbYesNo) == Prompts::IdYes) {
+            content = TextToHexView(bytes);
             pane.sendAsHex->setChecked(true);
         } else {
             content = textUpToZero(bytes.constData(), static_cast<int>(bytes.size()));

@@ -4,6 +4,7 @@
 #include "bench/serial/EComm32Error.h"
 #include "bench/serial/Qxcommdevice.h"
 #include "bench/shell/Unitnet.h"
+#include "platform/PortMap.h"
 #include "platform/Prompts.h"
 
 #include <QComboBox>
@@ -82,6 +83,15 @@ void TFormNet::UpdateSerialControls() {
                                           : QString::fromUtf8(active ? "关闭" : "打开"));
     for (QComboBox* list : {cbSerial, cbWave, cbCheck, cbData, cbStop})
         list->setEnabled(!active);
+    showPortDevices();
+}
+
+void TFormNet::showPortDevices() {
+    // Adapters plugged in since the last look get their numbers before the list tells them.
+    const PortMap ports;
+    ports.assignUsbPorts();
+    for (int i = 0; i < cbSerial->count(); ++i)
+        cbSerial->setItemData(i, ports.describe(i + 1), Qt::ToolTipRole);
 }
 
 void TFormNet::QxCommDevice1CommNotify(int events) {
@@ -89,5 +99,6 @@ void TFormNet::QxCommDevice1CommNotify(int events) {
     if ((events & ZaldoComm32::EV_ERR) && QxCommDevice1->HungUp()) {
         QxCommDevice1->setActive(false);
         UpdateSerialControls();
+        if (WorkerSending) workerPortLost();
     }
 }

@@ -3,6 +3,7 @@
 
 #include "bench/datapath/Codec.h"
 #include "bench/shell/Unitnet.h"
+#include "bench/ui/TcmIPEdit.h"
 #include "platform/ProfileFile.h"
 #include "platform/Prompts.h"
 
@@ -14,6 +15,8 @@
 namespace {
 
 const QString Options = QStringLiteral("Options");
+// "  TCP Client" in the protocol list.
+constexpr int ClientProtocolIndex = 2;
 
 // A list position as stored; a position the list does not have keeps the current one.
 void selectStored(QComboBox* list, int index) {
@@ -42,6 +45,10 @@ std::int32_t takeNumber(QLineEdit* box, std::int32_t& value) {
 void TFormNet::LoadSaveSettings(bool save) {
     ProfileFile file(m_services.settingsPath);
     if (save) {
+        if (ComboBox_Protocol->currentIndex() == ClientProtocolIndex) {
+            ClientServerIP = cmIPEdit_Local->GetIPstr();
+            takeNumber(Edit_PortNUM, ClientServerPort);
+        }
         // Key by key in the file's order; the first key that cannot be written ends the save.
         const std::pair<const char*, QString> keys[] = {
             {"sProtocol", QString::number(ComboBox_Protocol->currentIndex())},
@@ -61,6 +68,11 @@ void TFormNet::LoadSaveSettings(bool save) {
             {"SendIntervalL", QString::number(takeNumber(Edit_SendInterval_L, SerialInterval))},
             {"ChecksumModeL", QString::number(SerialChecksumMode)},
             {"FixedCheckSumL", QString::number(SerialFixedByte)},
+            // The bench's own keys, after those every version knows.
+            {"SendLineEnd", QString::number(SendLineEnd)},
+            {"ShowTimeStamps", QString::number(ShowTimeStamps)},
+            {"ClientServerIP", ClientServerIP},
+            {"ClientServerPort", QString::number(ClientServerPort)},
         };
         for (const auto& [key, value] : keys) {
             if (!file.writeString(Options, QString::fromLatin1(key), value)) {
@@ -106,6 +118,19 @@ void TFormNet::LoadSaveSettings(bool save) {
     InitialSendText = readText("sHomePageUrl");
     ProjectTitle_C = readText("sProjectTitle_C");
     ProjectTitle_E = readText("sProjectTitle_E");
+    SendLineEnd = readInt("SendLineEnd", 0);
+    // A choice this version does not offer reads as the default, CR LF.
+    if (SendLineEnd < 0 || SendLineEnd >= static_cast<int>(MN_LineEnds.size())) SendLineEnd = 0;
+    ShowTimeStamps = readBool("ShowTimeStamps", false);
+    ClientServerIP = readText("ClientServerIP");
+    ClientServerPort = readInt("ClientServerPort", 0);
+    showOptionChecks();
+}
+
+void TFormNet::showClientServer() {
+    if (ComboBox_Protocol->currentIndex() != ClientProtocolIndex) return;
+    if (!ClientServerIP.isEmpty()) cmIPEdit_Local->SetIPstr(ClientServerIP);
+    if (ClientServerPort > 0) Edit_PortNUM->setText(QString::number(ClientServerPort));
 }
 
 void TFormNet::M0101Click() { LoadSaveSettings(true); }

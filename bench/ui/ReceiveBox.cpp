@@ -74,6 +74,14 @@ void ReceiveBox::append(const QString& text) {
     if (text.isEmpty())
         return;
     m_pending.push_back(text);
+    m_pendingChars += text.size();
+    // Text that would be trimmed as soon as it is written is dropped before it costs memory.
+    while (m_pending.size() > 1 && m_pendingChars - m_pending.front().size() >= m_maxChars) {
+        m_pendingChars -= m_pending.front().size();
+        m_pending.pop_front();
+        m_pendingPos = 0;
+        m_dropShown = true;
+    }
     queueFlush();
 }
 
@@ -83,6 +91,17 @@ void ReceiveBox::startLine() {
 }
 
 bool ReceiveBox::isEmpty() const { return m_pending.empty() && m_box->document()->isEmpty(); }
+
+bool ReceiveBox::endsWithBlank() const {
+    if (!m_pending.empty()) {
+        const QChar last = m_pending.back().back();
+        return last == QLatin1Char(' ') || last == QLatin1Char('\n');
+    }
+    const QTextDocument* doc = m_box->document();
+    if (doc->isEmpty()) return true;
+    const QChar last = doc->characterAt(doc->characterCount() - 2);
+    return last == QLatin1Char(' ') || last == QChar::ParagraphSeparator;
+}
 
 bool ReceiveBox::endsWithLineEnd() const {
     if (!m_pending.empty())
@@ -108,6 +127,8 @@ QString ReceiveBox::text() {
 void ReceiveBox::clear() {
     m_pending.clear();
     m_pendingPos = 0;
+    m_pendingChars = 0;
+    m_dropShown = false;
     m_decoder.resetState();
     m_afterCR = false;
     m_box->clear();
@@ -138,22 +159,51 @@ void ReceiveBox::write(int budgetMs) {
     QScrollBar* bar = m_box->verticalScrollBar();
     const bool following = bar->value() == bar->maximum();
 
+    if (m_dropShown) {
+        m_box->clear();
+        m_dropShown = false;
+    }
     QTextCursor end(m_box->document());
     end.movePosition(QTextCursor::End);
     end.beginEditBlock();
     qsizetype lineLength = end.block().length() - 1;
     while (!m_pending.empty() && !outOfTime()) {
         const QString& chunk = m_pending.front();
+        const qsizetype from = m_pendingPos;
         m_pendingPos = writeChunk(end, chunk, m_pendingPos, lineLength, outOfTime);
-        if (m_pendingPos < chunk.size())
-            break;
+        m_pendingChars -= m_pendingPos - from;
+        if (m_pendingPos < chunk.size()) break;
         m_pending.pop_front();
         m_pendingPos = 0;
     }
+    trimFront(end, m_maxChars);
     end.endEditBlock();
     // Keep showing the newest data unless the user scrolled back to read.
     if (following)
         bar->setValue(bar->maximum());
+}
+
+void ReceiveBox::trimFront(QTextCursor& end, qsizetype maxChars) {
+    QTextDocument* doc = end.document();
+    // Each block counts its separator too; trimming goes a little further than needed so that
+    // it happens once in a while rather than on every append.
+    const qsizetype excess = doc->characterCount() - 1 - maxChars;
+    if (excess <= 0) return;
+    const qsizetype target = excess + maxChars / 64;
+    QTextBlock block = doc->firstBlock();
+    qsizetype removed = 0;
+    while (block.isValid() && block != doc->lastBlock() && removed < target) {
+        removed += block.length();
+        block = block.next();
+    }
+    if (removed == 0) return; // one line holds everything: it is never longer than a block allows
+    QTextCursor front(doc);
+    front.setPosition(block.position(), QTextCursor::KeepAnchor);
+    front.removeSelectedText();
+    // The first line kept may be the tail of a cut line: it starts the box now.
+    QTextBlockFormat plain = front.blockFormat();
+    plain.clearProperty(ContinuationProperty);
+    front.setBlockFormat(plain);
 }
 
 qsizetype ReceiveBox::writeChunk(QTextCursor& end, const QString& text, qsizetype pos,

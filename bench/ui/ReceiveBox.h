@@ -15,11 +15,18 @@ class QTextCursor;
 // stream of small chunks costs time in proportion to the new text only; a pass writes for a
 // bounded time and leaves the rest to the next one. A line that grows without end is stored in
 // pieces of a bounded length that show as one wrapped line, so that hours of data without a
-// line end still append as fast as the first minute.
+// line end still append as fast as the first minute. The box keeps the newest text only, up to
+// a set number of characters: the oldest lines go, so hours of data never exhaust memory.
 class ReceiveBox : public QObject {
     Q_OBJECT
 public:
+    static constexpr qsizetype DefaultMaxChars = 4'000'000;
+
     explicit ReceiveBox(QPlainTextEdit* box);
+
+    // At most this many characters are kept (a line longer than that keeps its newest part).
+    void setMaxChars(qsizetype maxChars) { m_maxChars = maxChars; }
+    qsizetype maxChars() const { return m_maxChars; }
 
     // Received bytes as text: UTF-8 decoded across chunk boundaries (a character split between
     // two chunks shows whole), bytes that are not UTF-8 as the replacement character, and a
@@ -33,6 +40,8 @@ public:
     void startLine();
     bool isEmpty() const;
     bool endsWithLineEnd() const;
+    // Empty, or the last character is a blank or a line end.
+    bool endsWithBlank() const;
     // What the box shows, lines separated by "\n".
     QString text();
     // Forgets what is shown and any half-received character.
@@ -53,6 +62,8 @@ private:
     // Writes gathered text for up to `budgetMs` (negative: all of it).
     void write(int budgetMs);
     // Writes `text` from `pos` at `end` until it is written or out of time; returns how far.
+    // Drops the oldest text beyond the limit, whole blocks, from the document's start.
+    static void trimFront(QTextCursor& end, qsizetype maxChars);
     static qsizetype writeChunk(QTextCursor& end, const QString& text, qsizetype pos,
                                 qsizetype& lineLength, const std::function<bool()>& outOfTime);
 
@@ -60,6 +71,9 @@ private:
     // Gathered appends, oldest first; the first is written up to m_pendingPos already.
     std::deque<QString> m_pending;
     qsizetype m_pendingPos = 0;
+    qsizetype m_pendingChars = 0; // characters gathered and not written yet
+    bool m_dropShown = false;     // the gathered text alone fills the box: what it shows goes
+    qsizetype m_maxChars = DefaultMaxChars;
     bool m_flushQueued = false;
     QStringDecoder m_decoder{QStringDecoder::Utf8};
     bool m_afterCR = false; // the last decoded character was a CR

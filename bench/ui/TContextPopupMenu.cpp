@@ -13,8 +13,10 @@ TContextPopupMenu::TContextPopupMenu(QWidget* parent) : QMenu(parent) {
         "撤消(&U)", "-", "剪切(&T)", "复制(&C)", "粘贴(&P)", "删除(&D)", "-",
         "全选(&A)", "-", "ASCII -> HEX", "HEX -> ASCII", "HEX -> DEC", "HEX -> BINARY"};
     for (int tag = 0; tag < ItemCount; ++tag) {
-        QAction* action = addAction(QString::fromUtf8(captions[tag]));
-        action->setSeparator(QByteArray(captions[tag]) == "-");
+        // A separator carries no text: some styles draw a separator's text as a heading.
+        const bool separator = QByteArray(captions[tag]) == "-";
+        QAction* action = addAction(separator ? QString() : QString::fromUtf8(captions[tag]));
+        action->setSeparator(separator);
         action->setData(tag);
         connect(action, &QAction::triggered, this, [this, tag] { OnClick(tag); });
     }

@@ -2,11 +2,13 @@
 // network pane and through a pseudo-terminal into the serial pane, with hexadecimal display on
 // and off. Prints the rate at which the data was counted and shown, the peak memory and the
 // longest stall of the event loop (the worst lateness of a 10 ms timer). Each case runs in a
-// process of its own so that the peak memory is that case's.
+// process of its own so that the peak memory is that case's. The "-unbounded" case lifts the
+// receive box's limit on the text it keeps, for comparison.
 #include "BenchWindow.h"
 
 #include "bench/net/cmSocket.h"
 #include "bench/serial/Qxcommdevice.h"
+#include "bench/ui/ReceiveBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 
 #include <arpa/inet.h>
 #include <cstdio>
+#include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -36,7 +39,8 @@ int connectTo(std::uint16_t port) {
 
 int runCase(const QString& name) {
     const bool serial = name.startsWith(QLatin1String("serial"));
-    const bool hex = name.endsWith(QLatin1String("hex"));
+    const bool unbounded = name.endsWith(QLatin1String("-unbounded"));
+    const bool hex = name.contains(QLatin1String("-hex"));
     BenchWindow bench;
     TFormNet& form = *bench.form;
     form.CheckBox_ReceiveShowHex->setChecked(hex);
@@ -51,7 +55,7 @@ int runCase(const QString& name) {
         fd = connectTo(port);
     }
     if (fd < 0) {
-        std::printf("%-12s could not open its transport\n", qPrintable(name));
+        std::printf("%-22s could not open its transport\n", qPrintable(name));
         return 1;
     }
     StallMeter stalls;
@@ -61,6 +65,8 @@ int runCase(const QString& name) {
     const std::int32_t& counted = serial ? form.SerialRecvCount : form.NetRecvCount;
     // Shown: everything counted, and the box has stopped growing (its last growth is the end).
     QPlainTextEdit* box = serial ? form.TextRecv_L : form.TextRecv;
+    if (unbounded)
+        box->findChild<ReceiveBox*>()->setMaxChars(std::numeric_limits<qsizetype>::max());
     int characters = 0;
     qint64 grewAt = 0;
     const bool all = runUntil(
@@ -77,7 +83,7 @@ int runCase(const QString& name) {
     sender.join();
     if (!serial)
         ::close(fd);
-    std::printf("%-12s %s: %.1f MB in %.2f s = %6.1f MB/s shown, %lld characters in the box, "
+    std::printf("%-22s %s: %.1f MB in %.2f s = %6.1f MB/s shown, %lld characters in the box, "
                 "peak memory %.0f MB, longest stall %.1f ms\n",
                 qPrintable(name), all ? "complete" : "INCOMPLETE", counted / 1e6, seconds,
                 counted / 1e6 / seconds,
@@ -95,7 +101,8 @@ int main(int argc, char** argv) {
         return runCase(QString::fromLocal8Bit(argv[1]));
     }
     int failures = 0;
-    for (const char* name : {"network-text", "network-hex", "serial-text", "serial-hex"}) {
+    for (const char* name : {"network-text", "network-hex", "network-hex-unbounded", "serial-text",
+                             "serial-hex"}) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QString::fromLocal8Bit(argv[0]), {QString::fromLatin1(name)});

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -85,7 +86,8 @@ TEST(CyclicWorkerTest, RunsThroughTheTextOnceOrCyclesWithTheChecksum) {
     window.attach(worker);
     window.settings = textSettings("a\nb", false);
     worker.start(window.settings);
-    EXPECT_EQ(window.groups(3), (std::vector<QByteArray>{"a\n", "b"}));
+    // A line's end goes out as chosen, CR LF unless said otherwise; the last line has none.
+    EXPECT_EQ(window.groups(3), (std::vector<QByteArray>{"a\r\n", "b"}));
     EXPECT_TRUE(window.ended());
 
     Window cycled;
@@ -114,7 +116,7 @@ TEST(CyclicWorkerTest, PauseKeepsThePlaceAndAWaitThatRanOutMeanwhileEndsAtOnce) 
     worker.resume(window.settings);
     const std::vector<QByteArray> groups = window.groups(2);
     ASSERT_EQ(groups.size(), 2u);
-    EXPECT_EQ(groups[1], "2\n"); // the next line, not the first again
+    EXPECT_EQ(groups[1], "2\r\n"); // the next line, not the first again
     // The interval had passed during the pause: no second wait of 600 ms.
     EXPECT_LT(window.time(1) - resumed, 400ms);
 }
@@ -148,4 +150,22 @@ TEST(CyclicWorkerTest, EndsWhilePausedOrWaitingWithoutHangingAndStartsAfreshAfte
     window.settings = textSettings("y", false);
     worker.start(window.settings);
     EXPECT_EQ(window.groups(1), std::vector<QByteArray>{"y"});
+}
+
+TEST(CyclicWorkerTest, StopEndsTheLoopQuietlyAndTheNextStartBeginsAtTheFirstLine) {
+    Window window;
+    xiancheng02 worker;
+    window.attach(worker);
+    window.settings = textSettings("1\n2\n3\n", true, 300);
+    window.settings.lineEnd = "\r";
+    worker.start(window.settings);
+    ASSERT_EQ(window.groups(1).size(), 1u);
+    worker.stop(); // inside the wait for the second group
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(window.groups(1).size(), 1u) << "nothing after stop";
+    EXPECT_FALSE(window.ended()) << "a stopped loop did not run out";
+
+    window.forget();
+    worker.start(window.settings);
+    EXPECT_EQ(window.groups(2), (std::vector<QByteArray>{"1\r", "2\r"}));
 }

@@ -30,10 +30,10 @@ TEST(HexView, FormatHexInputTable) {
 }
 
 TEST(HexView, HexViewRoundTripsThroughTheTokenReader) {
-    EXPECT_EQ(hexViewOf(QByteArray("AB")), "41 42");
-    EXPECT_EQ(hexViewOf(QByteArray()), "");
+    EXPECT_EQ(TextToHexView(QByteArray("AB")), "41 42");
+    EXPECT_EQ(TextToHexView(QByteArray()), "");
     const QByteArray bytes(5000, 'z');
-    EXPECT_EQ(textOfHexView(hexViewOf(bytes)), QString::fromLatin1(bytes));
+    EXPECT_EQ(textOfHexView(TextToHexView(bytes)), QString::fromLatin1(bytes));
     EXPECT_EQ(textOfHexView("41 42 00 43"), "AB");
     EXPECT_EQ(textOfHexView("4142"), "BA"); // one 16-bit token, low byte first
     EXPECT_EQ(textOfHexView("41 4G"), std::nullopt);

@@ -320,8 +320,8 @@ TEST_F(SettingsDialogTest, FailedApplyRestoresTheDevice) {
         clickOk(*dialog);
         EXPECT_EQ(messageCount(), 1);
         ASSERT_NE(m_prompts.lastQuestion(), nullptr);
-        EXPECT_EQ(m_prompts.lastQuestion()->text,
-                  QString::fromUtf8(EComm32Error(EComm32Error::OpenPort).what()));
+        EXPECT_TRUE(m_prompts.lastQuestion()->text.startsWith(
+            QString::fromUtf8(EComm32Error(EComm32Error::OpenPort).what()) + " (COM8: "));
         EXPECT_EQ(m_prompts.lastQuestion()->caption, "COM port Setup");
         EXPECT_EQ(m_prompts.lastQuestion()->flags, ErrorBox);
         EXPECT_EQ(dialog->focusWidget(), dialog->CbPort);

@@ -187,7 +187,9 @@ TEST_F(TComm32Test, MissingDeviceRaisesCode4AndLeavesNoThread) {
         FAIL() << "opened a missing port";
     } catch (const EComm32Error& error) {
         EXPECT_EQ(error.ErrorCode(), 4);
-        EXPECT_EQ(error.Message(), EComm32Error::text(4, systemLanguage()));
+        // The code's text, then the port, its device and the system's reason.
+        EXPECT_EQ(error.Message(), EComm32Error::text(4, systemLanguage()) +
+                                       " (COM77: /dev/ttyS76: No such file or directory)");
     }
     EXPECT_FALSE(m_comm->Opened());
     EXPECT_EQ(m_comm->Handle(), -1);

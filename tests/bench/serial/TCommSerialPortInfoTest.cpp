@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@ namespace {
 // A made-up /sys and port folder.
 class PortListTest : public TempDirTest {
 protected:
-    SerialSystemFolders folders() const { return {path("sys"), path("comports")}; }
+    SerialSystemFolders folders() const { return {path("sys"), path("comports"), path("by-id")}; }
+    PortMap portMap() const { return folders().portMap(); }
 
     // /sys/class/tty/<name>, with a device behind it unless `device` is false, and the UART
     // type attribute when one is given.
@@ -31,6 +33,20 @@ protected:
     void addLink(const QString& name, const QString& target) {
         ASSERT_TRUE(QDir().mkpath(path("comports")));
         ASSERT_TRUE(QFile::link(path(target), path("comports/") + name));
+    }
+    // A USB adapter: the device node (a plain file here) and its by-id entry.
+    void plugAdapter(const QString& device, const QString& id) {
+        ASSERT_TRUE(QDir().mkpath(path("dev")));
+        ASSERT_TRUE(QDir().mkpath(path("by-id")));
+        writeFile(path("dev/") + device, {});
+        ASSERT_TRUE(QFile::link(path("dev/") + device, path("by-id/") + id));
+    }
+    void unplugAdapter(const QString& device, const QString& id) {
+        ASSERT_TRUE(QFile::remove(path("by-id/") + id));
+        ASSERT_TRUE(QFile::remove(path("dev/") + device));
+    }
+    QString linkTarget(int portNo) const {
+        return QFileInfo(portMap().linkPath(portNo)).symLinkTarget();
     }
     void writeFile(const QString& file, const QByteArray& bytes) {
         QFile out(file);
@@ -110,4 +126,45 @@ TEST_F(PortListTest, FallsBackToCom1ToCom4WhenNothingIsFound) {
     info.Refresh();
     EXPECT_EQ(info.ports(), fallback) << "nothing left from the earlier listing";
     EXPECT_FALSE(info.listedFromSystem());
+}
+
+TEST_F(PortListTest, UsbAdaptersGetTheLowestFreeNumberThatStaysWithTheAdapter) {
+    addTty("ttyS0", true, "4\n"); // a real UART: COM1 is taken
+    addTty("ttyS1", true, "0\n"); // a placeholder: COM2 is free
+    writeFile(path("elsewhere"), {});
+    addLink("com2", "elsewhere"); // a link takes COM2
+    plugAdapter("ttyUSB0", "usb-FTDI_FT232R_A1-if00-port0");
+    plugAdapter("ttyACM0", "usb-Arduino_Uno_85-if00");
+    plugAdapter("ttyUSB1", "usb-Prolific_PL2303-if00-port0");
+    addLink("com9", "dev/ttyUSB1");          // linked by hand already: keeps its number
+    plugAdapter("ttyS7", "pci-serial-card"); // not a USB or ACM adapter
+
+    TCommSerialPortInfo info(folders());
+    EXPECT_EQ(info.ports(), QStringList({"COM1", "COM2", "COM3", "COM4", "COM9"}));
+    EXPECT_EQ(linkTarget(3), path("by-id/usb-Arduino_Uno_85-if00")) << "by-id name order";
+    EXPECT_EQ(linkTarget(4), path("by-id/usb-FTDI_FT232R_A1-if00-port0"));
+    EXPECT_EQ(info.describe("COM4"),
+              path("by-id/usb-FTDI_FT232R_A1-if00-port0") + " (" + path("dev/ttyUSB0") + ")");
+    EXPECT_EQ(info.describe("COM1"), "/dev/ttyS0");
+    EXPECT_EQ(portMap().devicePath(4), portMap().linkPath(4));
+
+    // Unplugged, the adapter keeps its number; a new one takes the next free number, and the
+    // old one gets its own number back when it returns, also for a later start.
+    unplugAdapter("ttyUSB0", "usb-FTDI_FT232R_A1-if00-port0");
+    plugAdapter("ttyUSB2", "usb-Silabs_CP2102_B7-if00-port0");
+    info.Refresh();
+    EXPECT_EQ(linkTarget(5), path("by-id/usb-Silabs_CP2102_B7-if00-port0"));
+    plugAdapter("ttyUSB0", "usb-FTDI_FT232R_A1-if00-port0");
+    TCommSerialPortInfo later(folders());
+    EXPECT_EQ(later.ports(), QStringList({"COM1", "COM2", "COM3", "COM4", "COM5", "COM9"}));
+    EXPECT_EQ(linkTarget(4), path("by-id/usb-FTDI_FT232R_A1-if00-port0"));
+    EXPECT_FALSE(QFileInfo::exists(portMap().linkPath(6)));
+}
+
+TEST_F(PortListTest, ResolvingANumberGivesNewAdaptersTheirNumbersFirst) {
+    plugAdapter("ttyACM3", "usb-Board_X-if00");
+    // The redirector opens by number only: the adapter still gets COM1 before the lookup.
+    EXPECT_EQ(portMap().devicePath(1), portMap().linkPath(1));
+    EXPECT_EQ(linkTarget(1), path("by-id/usb-Board_X-if00"));
+    EXPECT_EQ(portMap().devicePath(2), "/dev/ttyS1");
 }

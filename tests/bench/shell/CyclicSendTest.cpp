@@ -1,12 +1,16 @@
 #include "DataPathSupport.h"
 
+#include "bench/serial/Qxcommdevice.h"
 #include "bench/ui/BevelButton.h"
 #include "tests/support/TestWait.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 // Cyclic sending of the serial pane runs on its worker: the test's thread stays free, and
 // reads the far end of the line while the window goes on working.
@@ -34,6 +38,7 @@ protected:
 };
 
 TEST_F(CyclicSendTest, SendStartsStopPausesAndSendContinuesWithTheNextLine) {
+    form->MN_LineEnds[2]->trigger(); // lines end in a bare LF
     form->SerialChecksumMode = 2;
     form->SerialFixedByte = '!';
     form->CheckBox_SendAutoChecksum_L->setChecked(true); // the dialog is closed: mode kept
@@ -74,6 +79,7 @@ TEST_F(CyclicSendTest, SendStartsStopPausesAndSendContinuesWithTheNextLine) {
 }
 
 TEST_F(CyclicSendTest, UncheckingTheCycleBoxPausesAndSendsTheBoxOnceFromItsStart) {
+    form->MN_LineEnds[2]->trigger(); // lines end in a bare LF
     form->MemoSend_L->setPlainText("a\nb\nc");
     form->Btn_Send_LClick();
     ASSERT_TRUE(waitUntil([&] {
@@ -103,4 +109,36 @@ TEST_F(CyclicSendTest, LoopThatRanOutIsStartedAfreshByTheNextSend) {
     ASSERT_TRUE(readUntil(3));
     form->Btn_Send_LClick();
     EXPECT_TRUE(got.startsWith("qqq"));
+}
+
+TEST_F(CyclicSendTest, WorkerEndsWithSendFailWhenThePortGoesAwayAndStartsAfreshLater) {
+    form->MemoSend_L->setPlainText("ping\n");
+    form->Btn_Send_L->clicked();
+    ASSERT_TRUE(readUntil(12));
+    pty.closeMaster(); // the adapter is unplugged
+    ASSERT_TRUE(waitUntil([&] { return !form->WorkerSending; }, 5000));
+    EXPECT_FALSE(form->QxCommDevice1->Active());
+    EXPECT_EQ(form->HintLabelL->text(), "发送失败!");
+    EXPECT_EQ(form->Btn_Send_L->text(), "发送");
+    EXPECT_TRUE(form->cmBtn_NetConnect_L->isEnabled());
+    EXPECT_EQ(form->cmBtn_NetConnect_L->text(), "打开");
+    EXPECT_TRUE(form->MemoSend_L->isEnabled());
+    EXPECT_TRUE(form->cbSerial->isEnabled());
+
+    // Back on a new line, Send starts a new loop from the first line.
+    PtyPair again;
+    ASSERT_TRUE(again.linkAs(portFolder, 2));
+    form->cmBtn_NetConnect_L->click();
+    ASSERT_TRUE(form->QxCommDevice1->Active());
+    form->Btn_Send_L->clicked();
+    EXPECT_EQ(form->Btn_Send_L->text(), "停止发送");
+    QByteArray line;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            line += again.receiveFor(1);
+            return line.size() >= 12;
+        },
+        10000));
+    EXPECT_TRUE(line.startsWith("ping\r\nping\r\n"));
+    form->Btn_Send_L->clicked();
 }

@@ -96,7 +96,7 @@ TEST_F(FileSourceTest, PlainFilesGoInBlocksAndHexFilesLineByLine) {
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_EQ(got[i], i % 2 ? "C" : "AB") << i;
     EXPECT_EQ(form->NetInterval, 0);
-    EXPECT_EQ(form->HintLabel->text(), "Succeed sending!");
+    EXPECT_EQ(form->HintLabel->text(), "Sending stopped!"); // not a success
     EXPECT_EQ(form->Btn_Send->text(), "Send");
 }
 

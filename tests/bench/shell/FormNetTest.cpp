@@ -1,11 +1,13 @@
 #include "FormNetFixture.h"
 
 #include "bench/ui/BevelButton.h"
+#include "bench/ui/StatusLabel.h"
 #include "bench/ui/TcmIPEdit.h"
 #include "platform/ProfileFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,8 +26,9 @@ TEST_F(FormNetTest, FirstStartShowsTheDefaultsInChinese) {
     EXPECT_EQ(form->CheckBox_SendAsHex->text(), "按十六进制发送");
     EXPECT_EQ(form->CheckBox_FileOutput_L->toolTip(), "自动将接收到的数据保存至文件...");
     EXPECT_EQ(form->Btn_Send->text(), "发送");
-    // The language switch at showing writes its own texts over the form's.
-    EXPECT_EQ(form->cmBtn_NetConnect->text(), "连接");
+    // The language switch at showing writes its own texts over the form's; the connect
+    // button tells the socket's state.
+    EXPECT_EQ(form->cmBtn_NetConnect->text(), "连接 ");
     EXPECT_EQ(form->HintLabel->text(), "完成!");
     for (QLabel* counter : {form->StaticTextSend, form->StaticTextSendL})
         EXPECT_EQ(counter->text(), "发送:0");
@@ -174,4 +177,27 @@ TEST_F(FormNetTest, AboutAndVisitSite) {
     shell.succeed = true;
     form->M0302->trigger();
     EXPECT_EQ(prompts.questions().size(), asked);
+}
+
+TEST_F(FormNetTest, LongStatusTextIsCutAtItsEndAndNeverMovesThePanes) {
+    QCoreApplication::processEvents();
+    const int paneWidth = form->PanelMainR->width();
+    const int labelWidth = form->HintLabel->width();
+    const QString text = QStringLiteral(
+        "connect() failed : The attempt to connect was forcefully rejected.(连接被拒绝)");
+    form->MySocketError(nullptr, 10061, text);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->PanelMainR->width(), paneWidth);
+    EXPECT_EQ(form->HintLabel->width(), labelWidth);
+    auto* label = qobject_cast<StatusLabel*>(form->HintLabel);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << "cut at the end";
+    EXPECT_TRUE(text.startsWith(label->shownText().chopped(1)));
+    label->grab(); // painted as on screen
+    EXPECT_EQ(label->toolTip(), text);
+
+    label->setText(QStringLiteral("完成"));
+    label->grab();
+    EXPECT_EQ(label->shownText(), "完成");
+    EXPECT_EQ(label->toolTip(), "");
 }

@@ -54,25 +54,39 @@ TEST_F(LanguageTest, SwitchesEveryTableBothWaysAndRemembersTheChoice) {
     EXPECT_EQ(ProfileFile(settingsPath).readString("Options", "Language"), "1");
 }
 
-TEST_F(LanguageTest, ConnectButtonAndLabelsKeepTheSwitchTextsUntilTheStateChanges) {
-    form->ComboBox_Protocol->setCurrentIndex(1);
+TEST_F(LanguageTest, ConnectButtonAndLabelsTellTheSocketsStateAfterASwitch) {
+    // UDP open: a switch must not offer to connect what is connected.
     form->cmIPEdit_Local->SetIPstr("127.0.0.1");
     form->Edit_PortNUM->setText("0");
     form->cmBtn_NetConnect->click();
     ASSERT_TRUE(waitUntil([&] { return form->MySocket->Active(); }));
     EXPECT_EQ(form->cmBtn_NetConnect->text(), "断开 ");
     form->M0201->trigger();
-    EXPECT_EQ(form->cmBtn_NetConnect->text(), "Connect");
-    form->cmBtn_NetConnect->click();
-    EXPECT_EQ(form->cmBtn_NetConnect->text(), "Listening ");
-
-    form->ComboBox_Protocol->setCurrentIndex(2);
-    EXPECT_EQ(form->findChild<QLabel*>("Label_IPAddress")->text(), "（2）ServerIP");
+    EXPECT_EQ(form->cmBtn_NetConnect->text(), "Disconnect ");
+    EXPECT_EQ(form->Label_IP2->text(), "RemoteIP:");
+    EXPECT_EQ(form->Label_portNUM2->text(), "Port:");
     form->M0202->trigger();
-    EXPECT_EQ(form->findChild<QLabel*>("Label_IPAddress")->text(), "（2）本地IP地址");
-    form->ComboBox_Protocol->setCurrentIndex(0);
+    EXPECT_EQ(form->cmBtn_NetConnect->text(), "断开 ");
+    EXPECT_EQ(form->Label_IP2->text(), "目标主机:");
+    EXPECT_EQ(form->Label_portNUM2->text(), "端口:");
+    form->cmBtn_NetConnect->click();
+    EXPECT_FALSE(form->MySocket->Active());
+    EXPECT_EQ(form->cmBtn_NetConnect->text(), "连接 ");
+
+    form->ComboBox_Protocol->setCurrentIndex(1);
+    form->M0201->trigger();
+    EXPECT_EQ(form->cmBtn_NetConnect->text(), "Listening ");
     form->ComboBox_Protocol->setCurrentIndex(2);
+    form->M0202->trigger();
     EXPECT_EQ(form->findChild<QLabel*>("Label_IPAddress")->text(), "（2）服务器IP地址");
+    EXPECT_EQ(form->findChild<QLabel*>("Label_PortNum")->text(), "（3）服务器端口号");
+
+    // A start in TCP Client mode shows the client's labels too.
+    form->M0101->trigger();
+    start();
+    EXPECT_EQ(form->ComboBox_Protocol->currentIndex(), 2);
+    EXPECT_EQ(form->findChild<QLabel*>("Label_IPAddress")->text(), "（2）服务器IP地址");
+    EXPECT_EQ(form->findChild<QLabel*>("Label_PortNum")->text(), "（3）服务器端口号");
 }
 
 TEST_F(LanguageTest, MessagesFollowTheLanguageAndOneLanguageTextsStay) {

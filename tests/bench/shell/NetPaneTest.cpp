@@ -210,10 +210,14 @@ TEST_F(NetPaneTest, RefusedClientShowsTheErrorAndReturnsToTheClosedLook) {
 
 TEST_F(NetPaneTest, PortThatIsNotANumberIsRefusedBeforeTheSocketIsTouched) {
     form->ComboBox_Protocol->setCurrentIndex(TcpServer);
-    form->Edit_PortNUM->setText("12a");
-    form->cmBtn_NetConnect->click();
-    EXPECT_FALSE(form->MySocket->Active());
-    ASSERT_NE(prompts.lastQuestion(), nullptr);
-    EXPECT_EQ(prompts.lastQuestion()->text, "无效的端口号!");
-    EXPECT_EQ(prompts.lastQuestion()->flags, Prompts::MbOk | Prompts::MbIconError);
+    for (const char* port : {"12a", "99999", "65536"}) {
+        form->HintLabel->clear();
+        form->Edit_PortNUM->setText(port);
+        form->cmBtn_NetConnect->click();
+        EXPECT_FALSE(form->MySocket->Active()) << port;
+        ASSERT_NE(prompts.lastQuestion(), nullptr);
+        EXPECT_EQ(prompts.lastQuestion()->text, "无效的端口号!") << port;
+        EXPECT_EQ(prompts.lastQuestion()->flags, Prompts::MbOk | Prompts::MbIconError);
+        EXPECT_EQ(form->HintLabel->text(), "") << "no socket call reported an error";
+    }
 }

@@ -1,14 +1,17 @@
 #include "DataPathSupport.h"
 
 #include "bench/net/cmSocket.h"
+#include "bench/ui/ReceiveBox.h"
 #include "tests/support/TestWait.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextCursor>
 
 #include <arpa/inet.h>
@@ -214,4 +217,83 @@ TEST_F(ReceiveTest, AutomaticNewLineStartsALineAtOnceAndSaveWritesWhatIsShown) {
 
     form->Label_ClearRecv_LClick();
     EXPECT_EQ(shown(form->TextRecv_L), "");
+}
+
+TEST_F(ReceiveTest, HexPairsOfSuccessiveChunksStayApartWhileTheCaptureKeepsItsFormat) {
+    toNet("hello");
+    toNet("world");
+    EXPECT_EQ(shown(form->TextRecv), header(peer) + "\n68 65 6C 6C 6F 77 6F 72 6C 64");
+    form->CheckBox_ReceiveShowHex->setChecked(false);
+    toNet("ab");
+    form->CheckBox_ReceiveShowHex->setChecked(true);
+    toNet("c"); // hex after text stands apart too
+    EXPECT_TRUE(shown(form->TextRecv).endsWith("6C 64ab 63"));
+
+    redirect(form->CheckBox_FileOutput, folder.filePath("capture.txt"));
+    toNet("hello");
+    toNet("world");
+    EXPECT_EQ(readFile(folder.filePath("capture.txt")), "68 65 6C 6C 6F77 6F 72 6C 64");
+}
+
+TEST_F(ReceiveTest, BoxKeepsTheNewestLinesWithinItsLimitWhileCountersStayExact) {
+    form->CheckBox_ReceiveShowHex->setChecked(false);
+    form->CheckBox_ReceiveAutoReturn->setChecked(true);
+    auto* box = form->TextRecv->findChild<ReceiveBox*>();
+    ASSERT_NE(box, nullptr);
+    box->setMaxChars(500);
+    std::int32_t total = 0;
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray line = QByteArray("line-") + QByteArray::number(1000 + i);
+        toNet(line);
+        total += static_cast<std::int32_t>(line.size());
+    }
+    const QString text = shown(form->TextRecv);
+    EXPECT_LE(text.size(), 500);
+    EXPECT_GT(text.size(), 250) << "the newest lines stay";
+    EXPECT_TRUE(text.startsWith("line-1")) << "only whole lines go";
+    EXPECT_TRUE(text.endsWith("line-1199\n"));
+    EXPECT_EQ(form->NetRecvCount, total);
+    EXPECT_EQ(form->StaticTextRecv->text(), QStringLiteral("接收 : %1").arg(total));
+
+    prompts.setNextFileName(folder.filePath("saved.txt"));
+    form->Label_SaveDataClick();
+    EXPECT_EQ(readFile(folder.filePath("saved.txt")), text.toUtf8());
+}
+
+TEST_F(ReceiveTest, TimeStampsStartEachLineOfBothBoxesButNeverACapture) {
+    form->MN_ShowTimeStamps->trigger();
+    EXPECT_TRUE(form->ShowTimeStamps);
+    form->CheckBox_ReceiveShowHex_L->setChecked(false);
+    toSerial("a\n");
+    toSerial("b");
+    toSerial("c"); // goes on with the line: no stamp
+    const QRegularExpression stamped(QStringLiteral(
+        "^\\[\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] a\\n\\[\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] bc$"));
+    EXPECT_TRUE(stamped.match(shown(form->TextRecv_L)).hasMatch())
+        << shown(form->TextRecv_L).toStdString();
+    toNet("x");
+    EXPECT_TRUE(shown(form->TextRecv).startsWith("["));
+
+    redirect(form->CheckBox_FileOutput_L, folder.filePath("serial.txt"));
+    toSerial("plain\n");
+    EXPECT_EQ(readFile(folder.filePath("serial.txt")), "plain\n");
+
+    form->MN_ShowTimeStamps->trigger();
+    EXPECT_FALSE(form->ShowTimeStamps);
+}
+
+TEST_F(ReceiveTest, ChoosingAnExistingCaptureFileAsksOnlyTheProgramsQuestion) {
+    const QString path = writeFile("capture.txt", "old\n");
+    prompts.clear();
+    redirect(form->CheckBox_FileOutput, path, 1, 1);
+    ASSERT_EQ(prompts.questions().size(), 2u);
+    EXPECT_EQ(prompts.questions()[0].kind, ScriptedPrompts::Kind::SaveFile);
+    EXPECT_FALSE(prompts.questions()[0].confirmOverwrite) << "the dialog would ask first";
+    EXPECT_EQ(prompts.questions()[1].kind, ScriptedPrompts::Kind::Modal);
+
+    // Saving what is shown replaces a file: there the dialog's own question is the one.
+    form->CheckBox_FileOutput->setChecked(false);
+    prompts.setNextFileName(path);
+    form->Label_SaveDataClick();
+    EXPECT_TRUE(prompts.lastQuestion()->confirmOverwrite);
 }

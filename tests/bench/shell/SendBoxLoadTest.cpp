@@ -36,11 +36,12 @@ TEST_F(SendBoxLoadTest, FileContentDecidesHowTheBoxTakesIt) {
         {"binary as hex", QByteArray("\x00\x01", 2), false, Prompts::IdYes, "00 01", true},
         {"binary as text", QByteArray("A\x00\x01", 3), false, Prompts::IdNo, "A", false},
         // Every byte, not only as many as three characters each fit into 65535.
-        {"long binary kept whole", big, false, Prompts::IdYes, hexViewOf(big), true},
+        {"long binary kept whole", big, false, Prompts::IdYes, TextToHexView(big), true},
         {"empty file empties the box", "", false, 0, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        form->MemoSend->clear(); // a hex view of binary bytes would keep the box in hex
         form->CheckBox_SendAsHex->setChecked(c.hexBefore);
         form->MemoSend->setPlainText("before");
         prompts.setNextFileName(writeFile("load.dat", c.bytes));

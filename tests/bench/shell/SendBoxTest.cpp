@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -12,6 +13,7 @@ struct PaneBoxes {
     QPlainTextEdit* memo;
     QPlainTextEdit* hidden;
     QCheckBox* asHex;
+    QLabel* hint;
 };
 
 } // namespace
@@ -20,8 +22,9 @@ class SendBoxTest : public FormNetTest, public ::testing::WithParamInterface<boo
 protected:
     PaneBoxes pane() const {
         if (GetParam())
-            return {form->MemoSend_L, form->MemoSend_LHind, form->CheckBox_SendAsHex_L};
-        return {form->MemoSend, form->MemoSend_Hind, form->CheckBox_SendAsHex};
+            return {form->MemoSend_L, form->MemoSend_LHind, form->CheckBox_SendAsHex_L,
+                    form->HintLabelL};
+        return {form->MemoSend, form->MemoSend_Hind, form->CheckBox_SendAsHex, form->HintLabel};
     }
     // The user is in the box, as when typing or pasting.
     void focus(QPlainTextEdit* memo) {
@@ -49,6 +52,24 @@ TEST_P(SendBoxTest, SendAsHexShowsTheBytesAndGivesTheTextBack) {
     EXPECT_TRUE(p.memo->toPlainText().endsWith("61 E4 B8 AD"));
     p.asHex->setChecked(false);
     EXPECT_EQ(p.memo->toPlainText(), text);
+}
+
+TEST_P(SendBoxTest, HexThatTextCannotHoldStaysHexWhenUncheckedAndSaysWhy) {
+    const PaneBoxes p = pane();
+    p.asHex->setChecked(true);
+    for (const char* view : {"00 41 00 0D 0A FF", "41 0D 42", "C3 28"}) {
+        p.memo->setPlainText(QString::fromLatin1(view));
+        p.hint->clear();
+        p.asHex->setChecked(false);
+        EXPECT_TRUE(p.asHex->isChecked()) << view;
+        EXPECT_EQ(p.memo->toPlainText(), view);
+        EXPECT_EQ(p.hint->text(), "保持十六进制：数据含零字节、回车符或非文本字节");
+    }
+    // Bytes that are text go back to text, line feeds included.
+    p.memo->setPlainText("41 0A E4 B8 AD");
+    p.asHex->setChecked(false);
+    EXPECT_FALSE(p.asHex->isChecked());
+    EXPECT_EQ(p.memo->toPlainText(), "A\n中");
 }
 
 TEST_P(SendBoxTest, EditsWhileCheckedReachTheHiddenText) {

@@ -7,6 +7,7 @@
 #include "bench/ui/TcmIPEdit.h"
 #include "tests/support/TestWait.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QToolButton>
 
 using SendLoopTest = DataPathTest;
@@ -40,13 +42,14 @@ TEST_F(SendLoopTest, NetworkLoopSendsLineByLineWithTheIntervalFloorAndEndsAtTheL
     form->Btn_SendClick();
     // Three groups, two waits of at least the 50 ms floor between them.
     EXPECT_GE(clock.elapsed(), 100);
-    EXPECT_EQ(server.readExactly(8), "a\nbb\nccc");
+    // Each line goes out with the chosen line end, CR LF unless the Options menu says other.
+    EXPECT_EQ(server.readExactly(10), "a\r\nbb\r\nccc");
     EXPECT_TRUE(lockedWhileSending);
     EXPECT_EQ(caption, "停止发送");
     EXPECT_EQ(form->NetInterval, 50);
     EXPECT_EQ(form->Edit_SendInterval->text(), "10");
-    EXPECT_EQ(form->NetSendCount, 8);
-    EXPECT_EQ(form->StaticTextSend->text(), "发送 : 8");
+    EXPECT_EQ(form->NetSendCount, 10);
+    EXPECT_EQ(form->StaticTextSend->text(), "发送 : 10");
     EXPECT_EQ(form->HintLabel->text(), "成功发送 ccc");
     EXPECT_EQ(form->Btn_Send->text(), "发送");
     EXPECT_TRUE(form->MemoSend->isEnabled());
@@ -77,7 +80,8 @@ TEST_F(SendLoopTest, CyclingStartsAgainAtTheFirstLineAndStopSendsNothingMore) {
     form->Btn_SendClick();
     pumpEvents(150); // longer than the interval: a group after Stop would show
     got += server.readAvailable();
-    EXPECT_TRUE(QByteArray("x\nyx\nyx\nyx\nyx\nyx\ny").startsWith(got)) << got.toStdString();
+    EXPECT_TRUE(QByteArray("x\r\nyx\r\nyx\r\nyx\r\nyx\r\nyx\r\ny").startsWith(got))
+        << got.toStdString();
     EXPECT_GE(got.size(), 9);
     EXPECT_EQ(form->NetSendCount, got.size());
     EXPECT_EQ(form->Btn_Send->text(), "Send");
@@ -245,4 +249,39 @@ TEST_F(SendLoopTest, ClosingTheWindowEndsRunningSendersOfBothPanes) {
     EXPECT_FALSE(form->AppRunning);
     EXPECT_FALSE(form->NetSending);
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(SendLoopTest, TextLinesEndAsChosenAndCtrlEnterSendsTheBox) {
+    openSerial();
+    form->MemoSend_L->setPlainText("AT\nATI\n");
+    form->Edit_SendInterval_L->setText("0");
+    EXPECT_EQ(form->SendLineEnd, 0);
+    EXPECT_TRUE(form->MN_LineEnds[0]->isChecked()) << "CR LF unless chosen otherwise";
+    const std::pair<int, QByteArray> cases[] = {
+        {0, "AT\r\nATI\r\n"}, {1, "AT\rATI\r"}, {2, "AT\nATI\n"}, {3, "ATATI"}};
+    for (const auto& [choice, expected] : cases) {
+        form->MN_LineEnds[static_cast<std::size_t>(choice)]->trigger();
+        EXPECT_EQ(form->SendLineEnd, choice);
+        form->Btn_Send_LClick();
+        EXPECT_EQ(pty.receive(static_cast<int>(expected.size())), expected) << choice;
+    }
+    // Hex groups are bytes as typed: no line end is added.
+    form->CheckBox_SendAsHex_L->setChecked(true);
+    form->MemoSend_L->setPlainText("41 0A");
+    form->Btn_Send_LClick();
+    EXPECT_EQ(pty.receive(2), "A\n");
+    form->CheckBox_SendAsHex_L->setChecked(false);
+
+    // Ctrl+Enter in a box sends it, here with CR as AT-command devices want it.
+    form->MN_LineEnds[1]->trigger();
+    form->MemoSend_L->setPlainText("ATZ\n");
+    form->MemoSend_L->setFocus();
+    QTest::keyClick(form->MemoSend_L, Qt::Key_Return, Qt::ControlModifier);
+    QByteArray line;
+    EXPECT_TRUE(waitUntil([&] {
+        line += pty.receiveFor(1);
+        return line.size() >= 4;
+    }));
+    EXPECT_EQ(line, "ATZ\r");
+    EXPECT_EQ(form->MemoSend_L->toPlainText(), "ATZ\n") << "the key adds no line";
 }

@@ -1,6 +1,8 @@
 #include "FormNetFixture.h"
 
+#include "bench/serial/EComm32Error.h"
 #include "bench/serial/Qxcommdevice.h"
+#include "platform/SerialPortFile.h"
 #include "tests/bench/serial/PtyPair.h"
 #include "tests/support/TestWait.h"
 
@@ -99,6 +101,27 @@ TEST_F(SerialPaneTest, PortThatCannotOpenShowsTheEnginesMessage) {
     ASSERT_NE(prompts.lastQuestion(), nullptr);
     EXPECT_FALSE(prompts.lastQuestion()->text.isEmpty());
     EXPECT_EQ(prompts.lastQuestion()->flags, Prompts::MbOk | Prompts::MbIconError);
+}
+
+TEST_F(SerialPaneTest, OpenFailuresNameTheDeviceAndTheSystemsReason) {
+    // A port whose device is missing, and one that another program holds.
+    ASSERT_TRUE(QFile::link(portFolder + "/missing-device", portFolder + "/com5"));
+    useTerminal();
+    SerialPortFile otherProgram;
+    ASSERT_EQ(otherProgram.open(pty.slavePath()), 0);
+    const std::pair<int, QString> cases[] = {
+        {4, "(COM5: " + portFolder + "/com5: No such file or directory)"},
+        {1, "(COM2: " + portFolder + "/com2: Device or resource busy)"},
+    };
+    for (const auto& [index, reason] : cases) {
+        form->cbSerial->setCurrentIndex(index);
+        form->cmBtn_NetConnect_L->click();
+        EXPECT_FALSE(form->QxCommDevice1->Active());
+        ASSERT_NE(prompts.lastQuestion(), nullptr);
+        const QString shown = prompts.lastQuestion()->text;
+        EXPECT_EQ(shown, ZaldoComm32::EComm32Error(ZaldoComm32::EComm32Error::OpenPort).Message() +
+                             " " + reason);
+    }
 }
 
 TEST_F(SerialPaneTest, FarEndHangingUpShowsThePortClosed) {

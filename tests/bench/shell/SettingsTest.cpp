@@ -1,7 +1,9 @@
 #include "FormNetFixture.h"
 
+#include "bench/ui/TcmIPEdit.h"
 #include "platform/ProfileFile.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -69,6 +71,33 @@ TEST_F(SettingsTest, EveryOptionSurvivesASaveAndTheNextStart) {
     EXPECT_EQ(form->SerialFixedByte, 0x55);
 }
 
+TEST_F(SettingsTest, OptionsMenuChoicesAndTheClientsServerSurviveAStart) {
+    form->MN_LineEnds[1]->trigger();
+    form->MN_ShowTimeStamps->trigger();
+    form->ComboBox_Protocol->setCurrentIndex(2);
+    form->cmIPEdit_Local->SetIPstr("192.0.2.7");
+    form->Edit_PortNUM->setText("2101");
+    form->M0101->trigger();
+    ProfileFile file(settingsPath);
+    EXPECT_EQ(file.readString("Options", "SendLineEnd"), "1");
+    EXPECT_EQ(file.readString("Options", "ShowTimeStamps"), "1");
+    EXPECT_EQ(file.readString("Options", "ClientServerIP"), "192.0.2.7");
+    EXPECT_EQ(file.readString("Options", "ClientServerPort"), "2101");
+
+    start();
+    EXPECT_EQ(form->SendLineEnd, 1);
+    EXPECT_TRUE(form->MN_LineEnds[1]->isChecked());
+    EXPECT_FALSE(form->MN_LineEnds[0]->isChecked());
+    EXPECT_TRUE(form->ShowTimeStamps);
+    EXPECT_TRUE(form->MN_ShowTimeStamps->isChecked());
+    EXPECT_EQ(form->cmIPEdit_Local->GetIPstr(), "192.0.2.7");
+    EXPECT_EQ(form->Edit_PortNUM->text(), "2101");
+    // The Options menu speaks the window's language.
+    form->M0201->trigger();
+    EXPECT_EQ(form->MN_ShowTimeStamps->text(), "Show time stamps");
+    EXPECT_EQ(form->MN_LineEnds[3]->text(), "None");
+}
+
 TEST_F(SettingsTest, ForeignContentSurvivesAndBadValuesReadAsDefaults) {
     prompts.setNextAnswer(Prompts::IdYes);
     form->close(); // it saves its own settings on the way out
@@ -76,9 +105,10 @@ TEST_F(SettingsTest, ForeignContentSurvivesAndBadValuesReadAsDefaults) {
                            "[Vendor]\nkey=kept\n"
                            "[OPTIONS]\nsendinterval=abc\nLOCALPORT=7001\nsWave=99\n"
                            "sProjectTitle_E=Bench\nsProjectTitle_C=测试台\nsHomePageUrl=hello\n"
-                           "Unknown=1\nLanguage=0\n");
+                           "Unknown=1\nLanguage=0\nSendLineEnd=9\n");
     start();
     EXPECT_EQ(form->NetInterval, 1000);
+    EXPECT_EQ(form->SendLineEnd, 0) << "a line end this version does not know reads as CR LF";
     EXPECT_EQ(form->Edit_SendInterval->text(), "1000");
     EXPECT_EQ(form->DefaultLocalPort, 7001);
     EXPECT_EQ(form->cbWave->currentText(), "9600"); // no such list position: the default stays

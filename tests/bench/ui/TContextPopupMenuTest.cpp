@@ -47,7 +47,11 @@ TEST(TContextPopupMenu, ItemsFollowTheSelectionAndTheEnhancedFlag) {
     TContextPopupMenu menu;
     ASSERT_EQ(menu.actions().size(), TContextPopupMenu::ItemCount);
     EXPECT_EQ(menu.item(0)->text(), "撤消(&U)");
-    EXPECT_TRUE(menu.item(1)->isSeparator());
+    // A separator with text is drawn as a heading reading "-" by some styles.
+    for (int tag : {1, 6, 8}) {
+        EXPECT_TRUE(menu.item(tag)->isSeparator()) << tag;
+        EXPECT_EQ(menu.item(tag)->text(), "") << tag;
+    }
     EXPECT_EQ(menu.item(12)->text(), "HEX -> BINARY");
 
     QPlainTextEdit edit;
