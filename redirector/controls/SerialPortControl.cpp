@@ -222,6 +222,15 @@ QByteArray SerialPortControl::readInput() {
     return bytes;
 }
 
+QByteArray SerialPortControl::readInput(int maxBytes) {
+    if (maxBytes >= m_input.size()) return readInput();
+    const qsizetype taken = std::max(maxBytes, 0);
+    QByteArray bytes = m_input.left(taken);
+    m_input.remove(0, taken);
+    if (m_readNotifier) m_readNotifier->setEnabled(true);
+    return bytes;
+}
+
 int SerialPortControl::writeOutput(const QByteArray& bytes) {
     if (!isPortOpen()) {
         fail(QStringLiteral("The port is not open"));
@@ -253,18 +262,23 @@ void SerialPortControl::onReadable() {
             break;
         }
     }
-    if (hungUp)
+    if (hungUp) {
         stopWatching(m_readNotifier);
-    else if (m_input.size() >= m_inputBufferSize)
+        stopWatching(m_writeNotifier);
+        m_errorDescription = QStringLiteral("COM%1 has gone away").arg(m_portNumber);
+    } else if (m_input.size() >= m_inputBufferSize)
         m_readNotifier->setEnabled(false); // the device holds the rest until there is room
     if (got > 0 && m_receiveMode == ReceiveEvents) {
         m_eventCode = EventReceive;
         Q_EMIT commEvent();
     }
+    if (hungUp) Q_EMIT portLost();
 }
 
 void SerialPortControl::onWritable() {
+    const qsizetype before = m_output.size();
     drainOutput();
+    if (m_output.size() < before) Q_EMIT outputTaken();
 }
 
 void SerialPortControl::drainOutput() {
