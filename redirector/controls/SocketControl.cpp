@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <netinet/tcp.h>
 #include <array>
 #include <cerrno>
+#include <netinet/tcp.h>
 #include <set>
 #include <sys/socket.h>
 #include <unistd.h>

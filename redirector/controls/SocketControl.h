@@ -136,7 +136,7 @@ private:
     std::uint64_t m_generation = 0;
     SocketReadiness::Handle m_readiness;
     SendBacklog m_backlog{false};
-    QByteArray m_stream;                // TCP bytes, those from m_streamHead on not yet taken
+    QByteArray m_stream; // TCP bytes, those from m_streamHead on not yet taken
     qsizetype m_streamHead = 0;
     std::deque<QByteArray> m_datagrams; // UDP datagrams not yet taken
     bool m_readingHeld = false;         // stopped reading until getData() makes room

@@ -22,10 +22,10 @@ public:
 
     // "Velmar Error: <description>, 12-31-2026, 23:59:58, <session>" and CR LF, appended.
     void append(const QString& description, const QString& session);
-    static QString line(const QString& description, const QDateTime& when,
-                        const QString& session);
+    static QString line(const QString& description, const QDateTime& when, const QString& session);
     // Starts the command line unless the instance started before still runs.
     bool runProgram(const QString& commandLine) { return m_program.start(commandLine); }
+    bool programRunning() { return m_program.isRunning(); }
 
 private:
     QString m_folder;

@@ -3,10 +3,10 @@
 // One redirector session: the window that ties a serial port (or a virtual port it creates)
 // to a TCP/IP endpoint, with its settings, its activation toggle and its status lines.
 
-#include "redirector/session/ByteBuffer.h"
 #include "redirector/controls/SerialPortControl.h"
 #include "redirector/controls/SocketArray.h"
 #include "redirector/controls/VirtualSerialPort.h"
+#include "redirector/session/ByteBuffer.h"
 
 #include <QWidget>
 
@@ -140,6 +140,8 @@ public:
     void LogErrors(const QString& Desc);
     void Frame2_DblClick();
     bool isConnected(int index);
+    // Looks again, every 5000 ms, for a serial device that went away while active.
+    QTimer* reopenTimer() const { return m_reopenTimer; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -36,9 +36,8 @@ bool frmDocument::networkCanTake() {
     const int cap = std::max(MyBuffer.Capacity, 1);
     if (UdpMode) return Winsock1[0].pendingOutput() < cap;
     const std::vector<int> targets = dispatchTargets();
-    return targets.empty() || std::any_of(targets.begin(), targets.end(), [&](int i) {
-               return Winsock1[i].pendingOutput() < cap;
-           });
+    return targets.empty() || std::any_of(targets.begin(), targets.end(),
+                                          [&](int i) { return Winsock1[i].pendingOutput() < cap; });
 }
 
 void frmDocument::dispatchToNetwork(const QByteArray& bytes) {
@@ -116,8 +115,7 @@ void frmDocument::Winsock1_DataArrival(int Index, int /*bytesTotal*/) {
 bool frmDocument::takeNetworkInput(int index) {
     SocketControl& socket = Winsock1[index];
     if ((ServerMode == 1 && ServerTCPOptions == 1) || (ServerMode == 0 && ClientOptions == 1) ||
-        (!UdpMode && ServerMode == 1 && ServerTCPOptions == 2 &&
-         index != firstConnectedClient())) {
+        (!UdpMode && ServerMode == 1 && ServerTCPOptions == 2 && index != firstConnectedClient())) {
         while (socket.bytesReceived() > 0)
             socket.getData();
         return false;
@@ -182,7 +180,8 @@ void frmDocument::Winsock1_Close(int Index) {
     SocketControl& socket = Winsock1[Index];
     // Only a client connection that was still open counts down, so that the count always
     // equals the connected clients.
-    const bool wasClient = ServerMode == 1 && Index > 0 && socket.state() != SocketControl::StateClosed;
+    const bool wasClient =
+        ServerMode == 1 && Index > 0 && socket.state() != SocketControl::StateClosed;
     socket.close();
     if (wasClient) ConnectedClients = std::max(ConnectedClients - 1, 0);
     if (ServerMode == 1) {
