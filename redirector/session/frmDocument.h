@@ -174,10 +174,10 @@ private:
     void discardSerialSide();
     void takeSerialInput(bool discardWhileDisconnected);
     void resumeSerialInput();
-    void serialDrain();
+    int serialDrain(); // bytes handed to the port
     void serialPortLost();
     void reopenSerialPort();
-    void virtualPortOutput();
+    int virtualPortOutput();
     int packetSize() const;
 
     // TCP/IP side

@@ -133,19 +133,16 @@ bool frmDocument::takeNetworkInput(int index) {
 
 // Moves network data to the serial side until either side has nothing more to give or take.
 void frmDocument::pumpNetworkToSerial() {
-    for (;;) {
-        if (SerialOutBuffer.Count > 0) {
-            if (chkVPort->isChecked())
-                virtualPortOutput();
-            else
-                serialDrain();
+    bool moved = true;
+    while (moved) {
+        moved = false;
+        if (SerialOutBuffer.Count > 0)
+            moved = (chkVPort->isChecked() ? virtualPortOutput() : serialDrain()) > 0;
+        if (m_networkInputHeld && SerialOutBuffer.freeSpace() > 0) {
+            m_networkInputHeld = false;
+            for (int i = 0; i <= HighestSocketIndex; ++i)
+                if (Winsock1[i].bytesReceived() > 0) moved = takeNetworkInput(i) || moved;
         }
-        if (!m_networkInputHeld || SerialOutBuffer.freeSpace() == 0) break;
-        m_networkInputHeld = false;
-        bool took = false;
-        for (int i = 0; i <= HighestSocketIndex; ++i)
-            if (Winsock1[i].bytesReceived() > 0) took = takeNetworkInput(i) || took;
-        if (!took) break;
     }
     finishDeferredCloses();
 }

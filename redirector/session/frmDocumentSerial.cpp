@@ -101,12 +101,13 @@ void frmDocument::resumeSerialInput() {
     if (serialSideWaiting() > 0) takeSerialInput(!VSPort1.exists());
 }
 
-void frmDocument::serialDrain() {
-    if (!MSComm1.isPortOpen()) return;
+int frmDocument::serialDrain() {
+    if (!MSComm1.isPortOpen()) return 0;
     const int room = MSComm1.outputBufferSize() - MSComm1.outputCount();
-    if (room <= 0) return;
+    if (room <= 0) return 0;
     std::int32_t count = std::min(room, SerialOutBuffer.Count);
     MSComm1.writeOutput(ReadFromSerialOutBuffer(count));
+    return count;
 }
 
 void frmDocument::serialPortLost() {

@@ -34,11 +34,13 @@ void frmDocument::VSPort1_OpenClose(bool opened) {
     }
 }
 
-void frmDocument::virtualPortOutput() {
+int frmDocument::virtualPortOutput() {
     if (VSPort1.isOpened()) {
         std::int32_t count = std::min(VSPort1.outputRoom(), SerialOutBuffer.Count);
         if (count > 0) VSPort1.write(ReadFromSerialOutBuffer(count));
-    } else if (!BufferSerData->isChecked()) {
-        SerialOutBuffer.clear(); // no application to take it, and nothing is to be kept
+        return count;
     }
+    if (!BufferSerData->isChecked())
+        SerialOutBuffer.clear(); // no application to take it, and nothing is to be kept
+    return 0;
 }
