@@ -93,15 +93,25 @@ TEST_F(DataPathTest, TimedTransmissionSendsWholePacketsAtOnceAndTheRestWhenIdle)
 TEST_F(DataPathTest, ImmediateTransmissionSendsWhateverArrivesWithoutWaitingForATick) {
     GlobalSettings::shared().PacketSize = 1000;
     frmDocument& w = *m_window;
+    w.Combo1[5]->setCurrentIndex(5); // 65536 bytes each way: more than the port takes at once
     Endpoint peer = activateClient();
     w.Timer2->stop();
     const QByteArray data = patternBytes(2500);
     ASSERT_TRUE(m_device.master.send(data));
     EXPECT_EQ(peer.receive(data.size()), data);
     EXPECT_EQ(w.MyBuffer.Count, 0);
-    // and network data goes straight on to the port
-    ASSERT_TRUE(peer.send(data));
-    EXPECT_EQ(m_device.master.receive(data.size()), data);
+    // and network data goes straight on to the port, also far more than the buffers hold
+    const QByteArray bulk = patternBytes(1024 * 1024);
+    QByteArray got;
+    qsizetype sent = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        const ssize_t n = ::write(peer.fd(), bulk.constData() + sent,
+                                  std::min<qsizetype>(WriteChunk, bulk.size() - sent));
+        if (n > 0) sent += n;
+        got += m_device.master.receiveFor(0);
+        return got.size() == bulk.size();
+    })) << got.size();
+    EXPECT_TRUE(got == bulk);
 }
 
 TEST_F(DataPathTest, SerialDataWaitsForTheConnectionOnlyWhenBuffering) {
