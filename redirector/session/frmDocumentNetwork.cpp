@@ -208,6 +208,8 @@ void frmDocument::Timer1_Timer() {
     SocketControl& socket = Winsock1[0];
     socket.setRemoteHost(IPAddress->text());
     socket.setRemotePort(integerValue(PortNumber->text()));
+    // The port of the last connection may still be held by its ending; take a fresh one.
+    socket.setLocalPort(0);
     showTcpStatus(LoadResString(5097));
     if (socket.connectToHost()) return;
     const QString description = socket.errorDescription();

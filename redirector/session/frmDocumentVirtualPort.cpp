@@ -26,7 +26,10 @@ void frmDocument::VSPort1_OpenClose(bool opened) {
         if (socket.state() == SocketControl::StatePeerClosing ||
             socket.state() == SocketControl::StateError)
             socket.close();
-        if (!isConnected(0)) socket.connectToHost();
+        if (!isConnected(0)) {
+            socket.setLocalPort(0); // a fresh port, not the one the last connection ended on
+            socket.connectToHost();
+        }
         pumpNetworkToSerial();
     } else {
         showTcpStatus(LoadResString(5100));
