@@ -90,6 +90,9 @@ TEST_F(DataPathTest, LostSerialDeviceIsReopenedWhenItComesBack) {
     frmDocument& w = *m_window;
     Endpoint peer = activateClient();
     m_device.master.close(); // the adapter is unplugged
+    // and its device node goes (the pseudo-terminal's number may soon be another's)
+    QFile::remove(linkPath(3));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("unplugged")), linkPath(3)));
     ASSERT_TRUE(waitUntil([&] { return w.reopenTimer()->isActive(); }));
     EXPECT_EQ(comStatus(), QStringLiteral("COM Status: Error - COM3 has gone away"));
     EXPECT_EQ(w.reopenTimer()->interval(), 5000);
