@@ -27,8 +27,8 @@ class QRadioButton;
 class QTimer;
 
 // Everything runs on the GUI thread (pings run in the background and report back to it).
-// Message boxes and dialogs go through the Prompts given
-// to the constructor; COMn is found, and virtual ports are published, through its port map.
+// Message boxes and dialogs go through the Prompts given to the constructor; COMn is found,
+// and virtual ports are published, through its port map.
 // The session is active exactly while Command1 reads "De-Activate". Closing the window
 // releases the serial port, every socket and the virtual port.
 class frmDocument : public QWidget {
@@ -135,11 +135,12 @@ public:
     void VSPort1_DataReceived();
     void Timer1_Timer();
     void Timer2_Timer();
+    // Whether socket `index` of Winsock1 is connected.
+    bool isConnected(int index);
 
     // ---- status and error log ----
     void LogErrors(const QString& Desc);
     void Frame2_DblClick();
-    bool isConnected(int index);
     // Looks again, every 5000 ms, for a serial device that went away while active.
     QTimer* reopenTimer() const { return m_reopenTimer; }
 
