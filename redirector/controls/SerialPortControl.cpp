@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -222,6 +221,15 @@ QByteArray SerialPortControl::readInput() {
     return bytes;
 }
 
+QByteArray SerialPortControl::readInput(int maxBytes) {
+    if (maxBytes >= m_input.size()) return readInput();
+    const qsizetype taken = std::max(maxBytes, 0);
+    QByteArray bytes = m_input.left(taken);
+    m_input.remove(0, taken);
+    if (m_readNotifier) m_readNotifier->setEnabled(true);
+    return bytes;
+}
+
 int SerialPortControl::writeOutput(const QByteArray& bytes) {
     if (!isPortOpen()) {
         fail(QStringLiteral("The port is not open"));
@@ -235,16 +243,16 @@ int SerialPortControl::writeOutput(const QByteArray& bytes) {
 }
 
 void SerialPortControl::onReadable() {
-    const qsizetype room = m_inputBufferSize - m_input.size();
-    std::array<char, 4096> buffer;
-    qsizetype got = 0;
+    // Straight into the input buffer, as much as it has room for.
+    const qsizetype before = m_input.size();
+    qsizetype filled = before;
+    m_input.resize(m_inputBufferSize);
     bool hungUp = false;
-    while (got < room) {
-        const auto want = static_cast<std::size_t>(std::min<qsizetype>(buffer.size(), room - got));
-        const ssize_t n = ::read(m_port.fd(), buffer.data(), want);
+    while (filled < m_inputBufferSize) {
+        const ssize_t n = ::read(m_port.fd(), m_input.data() + filled,
+                                 static_cast<std::size_t>(m_inputBufferSize - filled));
         if (n > 0) {
-            m_input.append(buffer.data(), n);
-            got += n;
+            filled += n;
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
@@ -253,18 +261,29 @@ void SerialPortControl::onReadable() {
             break;
         }
     }
-    if (hungUp)
+    const bool got = filled > before;
+    m_input.resize(filled);
+    if (hungUp) {
         stopWatching(m_readNotifier);
-    else if (m_input.size() >= m_inputBufferSize)
-        m_readNotifier->setEnabled(false); // the device holds the rest until there is room
-    if (got > 0 && m_receiveMode == ReceiveEvents) {
+        stopWatching(m_writeNotifier);
+        m_errorDescription = QStringLiteral("COM%1 has gone away").arg(m_portNumber);
+    }
+    if (got && m_receiveMode == ReceiveEvents) {
         m_eventCode = EventReceive;
         Q_EMIT commEvent();
     }
+    if (hungUp) {
+        Q_EMIT portLost();
+        return;
+    }
+    // Still full after the event: the device holds the rest until there is room.
+    if (m_readNotifier && m_input.size() >= m_inputBufferSize) m_readNotifier->setEnabled(false);
 }
 
 void SerialPortControl::onWritable() {
+    const qsizetype before = m_output.size();
     drainOutput();
+    if (m_output.size() < before) Q_EMIT outputTaken();
 }
 
 void SerialPortControl::drainOutput() {

@@ -66,6 +66,8 @@ public:
     void discardInput();
     // Every byte waiting in the input buffer, which is then empty.
     QByteArray readInput();
+    // At most `maxBytes` of the oldest waiting bytes; the rest wait on.
+    QByteArray readInput(int maxBytes);
     int outputCount() const { return static_cast<int>(m_output.size()); }
     // Queues as much of `bytes` as the output buffer has room for and returns that count.
     // Fails (-1) on a closed port.
@@ -77,6 +79,11 @@ public:
 
 Q_SIGNALS:
     void commEvent();
+    // The device took bytes from the output buffer: there is room for more.
+    void outputTaken();
+    // The device went away while open (an unplugged adapter); errorDescription() says which.
+    // The port stays open, and quiet, until it is closed.
+    void portLost();
 
 private:
     bool fail(const QString& description);

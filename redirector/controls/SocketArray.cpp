@@ -17,5 +17,6 @@ SocketControl& SocketArray::load() {
     connect(&element, &SocketControl::DataArrival, this, &SocketArray::DataArrival);
     connect(&element, &SocketControl::Close, this, &SocketArray::Close);
     connect(&element, &SocketControl::Error, this, &SocketArray::Error);
+    connect(&element, &SocketControl::SendProgress, this, &SocketArray::SendProgress);
     return element;
 }

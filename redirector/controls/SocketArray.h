@@ -29,6 +29,7 @@ Q_SIGNALS:
     void DataArrival(int Index, int bytesTotal);
     void Close(int Index);
     void Error(int Index, qint16 Number, const QString& Description);
+    void SendProgress(int Index, int bytesRemaining);
 
 private:
     std::vector<std::unique_ptr<SocketControl>> m_elements;

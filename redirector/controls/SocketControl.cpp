@@ -7,9 +7,11 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
+#include <netinet/tcp.h>
 #include <set>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,6 +31,10 @@ constexpr std::size_t MaxWaitingDatagrams = 1024;
 // Out of descriptors, a waiting connection cannot be taken; try again after a pause rather
 // than at once and forever.
 constexpr int AcceptRetryMs = 100;
+// Keep-alive: first probe after a minute of silence, then every 10 s, given up after 3.
+constexpr int KeepAliveIdleSeconds = 60;
+constexpr int KeepAliveIntervalSeconds = 10;
+constexpr int KeepAliveProbes = 3;
 
 // Connections offered through ConnectionRequest and not yet taken over. Only descriptors
 // listed here can be taken by accept(), so a stray number never captures another descriptor.
@@ -203,7 +209,18 @@ bool SocketControl::accept(int requestId) {
     watch();
     m_state = StateConnected;
     takeAddresses();
+    enableKeepAlive();
     return true;
+}
+
+void SocketControl::enableKeepAlive() {
+    const int on = 1;
+    ::setsockopt(m_socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPIDLE, &KeepAliveIdleSeconds,
+                 sizeof KeepAliveIdleSeconds);
+    ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPINTVL, &KeepAliveIntervalSeconds,
+                 sizeof KeepAliveIntervalSeconds);
+    ::setsockopt(m_socket, IPPROTO_TCP, TCP_KEEPCNT, &KeepAliveProbes, sizeof KeepAliveProbes);
 }
 
 void SocketControl::takeAddresses() {
@@ -246,10 +263,21 @@ bool SocketControl::sendData(const QByteArray& bytes) {
     return failWithErrno();
 }
 
-QByteArray SocketControl::getData() {
+QByteArray SocketControl::getData(int maxBytes) {
     QByteArray data;
     if (m_protocol == Tcp) {
-        data = std::exchange(m_stream, {});
+        const qsizetype waiting = streamWaiting();
+        const qsizetype taken = maxBytes < 0 ? waiting : std::min<qsizetype>(maxBytes, waiting);
+        if (m_streamHead == 0 && taken == waiting) {
+            data = std::exchange(m_stream, {});
+        } else {
+            data = m_stream.mid(m_streamHead, taken);
+            m_streamHead += taken;
+            if (m_streamHead == m_stream.size()) {
+                m_stream.clear();
+                m_streamHead = 0;
+            }
+        }
     } else if (!m_datagrams.empty()) {
         data = std::move(m_datagrams.front());
         m_datagrams.pop_front();
@@ -262,7 +290,7 @@ QByteArray SocketControl::getData() {
 }
 
 int SocketControl::bytesReceived() const {
-    qsizetype total = m_stream.size();
+    qsizetype total = streamWaiting();
     for (const QByteArray& datagram : m_datagrams)
         total += datagram.size();
     return static_cast<int>(total);
@@ -280,6 +308,7 @@ void SocketControl::close() {
     m_backlog = SendBacklog(m_protocol == Udp);
     m_state = StateClosed;
     m_stream.clear();
+    m_streamHead = 0;
     m_datagrams.clear();
     m_readingHeld = false;
 }
@@ -302,6 +331,7 @@ void SocketControl::onReadiness(int socket, int event, int error) {
         } else {
             m_state = StateConnected;
             takeAddresses();
+            enableKeepAlive();
             Q_EMIT Connect(m_index);
         }
         break;
@@ -327,13 +357,20 @@ void SocketControl::readStream() {
     do {
         n = ::recv(m_socket, buffer.data(), buffer.size(), 0);
     } while (n < 0 && errno == EINTR);
-    if (n > 0) m_stream.append(buffer.data(), n);
+    if (n > 0) {
+        // Bytes already taken make room before the buffer grows.
+        if (m_streamHead > 0 && m_streamHead >= streamWaiting()) {
+            m_stream.remove(0, m_streamHead);
+            m_streamHead = 0;
+        }
+        m_stream.append(buffer.data(), n);
+    }
     // The end of the stream and a failed connection show on the next look as Close.
-    if (m_stream.size() < MaxWaitingBytes)
+    if (streamWaiting() < MaxWaitingBytes)
         m_readiness->received();
     else
         m_readingHeld = true;
-    if (n > 0) Q_EMIT DataArrival(m_index, static_cast<int>(m_stream.size()));
+    if (n > 0) Q_EMIT DataArrival(m_index, static_cast<int>(streamWaiting()));
 }
 
 void SocketControl::readDatagram() {
@@ -387,11 +424,13 @@ void SocketControl::flushBacklog() {
             connectionFailed(number);
         else
             raiseError(number);
-        break;
+        return;
     }
     case SendBacklog::Result::Done:
         break;
     }
+    // Last: the receiver may send more, or close this socket.
+    if (m_socket >= 0) Q_EMIT SendProgress(m_index, pendingOutput());
 }
 
 void SocketControl::connectionFailed(int number) {

@@ -21,6 +21,9 @@
 // raised as the Error event with the number as a signed 16-bit value. close() never raises
 // the Close event: only the peer's orderly end does.
 //
+// A connected TCP socket probes an idle peer (keep-alive), so that a dead peer is found
+// also where pings do not pass.
+//
 // Received data waits in the socket until getData() takes it; while too much waits, the
 // socket stops reading, so that a slow taker slows the peer down instead of losing bytes.
 // Sends never cut what they are given: what the system does not take at once goes out when
@@ -80,9 +83,12 @@ public:
     bool accept(int requestId);
     // TCP: on a connected socket. UDP: one datagram to the remote host and port.
     bool sendData(const QByteArray& bytes);
-    // TCP: everything received so far. UDP: the oldest datagram not yet taken.
-    QByteArray getData();
+    // TCP: what was received so far, at most `maxBytes` of it (-1: all); the rest waits for
+    // the next call. UDP: the oldest datagram not yet taken, whole.
+    QByteArray getData(int maxBytes = -1);
     int bytesReceived() const;
+    // Bytes given to sendData() that the system has not taken yet.
+    int pendingOutput() const { return static_cast<int>(m_backlog.size()); }
     void close();
 
     int errorNumber() const { return m_errorNumber; }
@@ -95,6 +101,8 @@ Q_SIGNALS:
     void DataArrival(int Index, int bytesTotal);
     void Close(int Index);
     void Error(int Index, qint16 Number, const QString& Description);
+    // Pending output went out; bytesRemaining still wait.
+    void SendProgress(int Index, int bytesRemaining);
 
 private:
     bool fail(int number);
@@ -110,6 +118,8 @@ private:
     void connectionFailed(int number);
     void raiseError(int number);
     void takeAddresses();
+    void enableKeepAlive();
+    qsizetype streamWaiting() const { return m_stream.size() - m_streamHead; }
 
     int m_index = 0;
     int m_protocol = Tcp;
@@ -126,7 +136,8 @@ private:
     std::uint64_t m_generation = 0;
     SocketReadiness::Handle m_readiness;
     SendBacklog m_backlog{false};
-    QByteArray m_stream;                // TCP bytes not yet taken
+    QByteArray m_stream; // TCP bytes, those from m_streamHead on not yet taken
+    qsizetype m_streamHead = 0;
     std::deque<QByteArray> m_datagrams; // UDP datagrams not yet taken
     bool m_readingHeld = false;         // stopped reading until getData() makes room
     // UDP: where datagrams go; valid while m_destinationKnown.

@@ -211,8 +211,15 @@ int VirtualSerialPort::write(const QByteArray& bytes) {
     return static_cast<int>(taken);
 }
 
+int VirtualSerialPort::outputRoom() const {
+    if (!exists() || !m_opened) return 0;
+    return static_cast<int>(MaxOutgoingBytes - m_outgoing.size());
+}
+
 void VirtualSerialPort::onWritable() {
+    const qsizetype before = m_outgoing.size();
     sendOutgoing();
+    if (m_outgoing.size() < before) Q_EMIT outputTaken();
 }
 
 void VirtualSerialPort::sendOutgoing() {

@@ -54,6 +54,8 @@ public:
     // Delivers the bytes to the program that has the port open; returns the number taken,
     // 0 when no program has it open.
     int write(const QByteArray& bytes);
+    // How many bytes write() would take now: 0 while no program has the port open.
+    int outputRoom() const;
     // Drops the waiting bytes; false when no port exists.
     bool discard();
 
@@ -64,6 +66,8 @@ public:
 Q_SIGNALS:
     void openedChanged(bool opened);
     void dataReceived();
+    // The program took bytes written to it: there is room for more.
+    void outputTaken();
 
 private:
     void releasePort();

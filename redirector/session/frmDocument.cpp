@@ -9,10 +9,12 @@
 #include "redirector/tools/LoadResource.h"
 #include "redirector/tools/LocalAddressList.h"
 #include "redirector/tools/NumericValue.h"
+#include "redirector/tools/PingCode.h"
 #include "redirector/tools/StringTable.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,7 +29,8 @@ constexpr int TickMs = 50;
 } // namespace
 
 frmDocument::frmDocument(Prompts& prompts, const PortMap& ports, QWidget* parent)
-    : QWidget(parent), MSComm1(ports, ModemLines::system()), VSPort1(ports), m_prompts(prompts) {
+    : QWidget(parent), MSComm1(ports, ModemLines::system()), VSPort1(ports), m_prompts(prompts),
+      m_ping(&PingRemote) {
     buildControls();
     ApplyResourceStrings(this);
     MSComm1.setReceiveMode(SerialPortControl::ReceiveEvents);
@@ -48,6 +51,9 @@ frmDocument::frmDocument(Prompts& prompts, const PortMap& ports, QWidget* parent
     Timer2 = new QTimer(this);
     Timer2->setInterval(TickMs);
     Timer2->start();
+    m_reopenTimer = new QTimer(this);
+    m_reopenTimer->setInterval(ReconnectMs);
+    connectDataPath();
 
     connect(Command1, &QPushButton::clicked, this, &frmDocument::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmDocument::Command2_Click);
@@ -59,6 +65,26 @@ frmDocument::frmDocument(Prompts& prompts, const PortMap& ports, QWidget* parent
                 [this, index](bool checked) {
                     if (checked) TCPOption_Click(index);
                 });
+}
+
+void frmDocument::connectDataPath() {
+    connect(Timer1, &QTimer::timeout, this, &frmDocument::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &frmDocument::Timer2_Timer);
+    connect(m_reopenTimer, &QTimer::timeout, this, &frmDocument::reopenSerialPort);
+    connect(&MSComm1, &SerialPortControl::commEvent, this, &frmDocument::MSComm1_OnComm);
+    connect(&MSComm1, &SerialPortControl::outputTaken, this, &frmDocument::pumpNetworkToSerial);
+    connect(&MSComm1, &SerialPortControl::portLost, this, &frmDocument::serialPortLost);
+    connect(&Winsock1, &SocketArray::Connect, this, &frmDocument::Winsock1_Connect);
+    connect(&Winsock1, &SocketArray::ConnectionRequest, this,
+            &frmDocument::Winsock1_ConnectionRequest);
+    connect(&Winsock1, &SocketArray::DataArrival, this, &frmDocument::Winsock1_DataArrival);
+    connect(&Winsock1, &SocketArray::Close, this, &frmDocument::peerClosed);
+    connect(&Winsock1, &SocketArray::Error, this, &frmDocument::Winsock1_Error);
+    connect(&Winsock1, &SocketArray::SendProgress, this, &frmDocument::resumeSerialInput);
+    connect(&VSPort1, &VirtualSerialPort::openedChanged, this, &frmDocument::VSPort1_OpenClose);
+    connect(&VSPort1, &VirtualSerialPort::dataReceived, this, &frmDocument::VSPort1_DataReceived);
+    connect(&VSPort1, &VirtualSerialPort::outputTaken, this, &frmDocument::pumpNetworkToSerial);
+    Frame2->installEventFilter(this);
 }
 
 QString frmDocument::captionFor(const QString& name) {
@@ -166,6 +192,7 @@ void frmDocument::closeEvent(QCloseEvent* event) {
 
 void frmDocument::releaseControls() {
     Timer1->stop();
+    m_reopenTimer->stop();
     MSComm1.setPortOpen(false);
     for (int i = 0; i < Winsock1.count(); ++i)
         Winsock1[i].close();

@@ -3,15 +3,18 @@
 // One redirector session: the window that ties a serial port (or a virtual port it creates)
 // to a TCP/IP endpoint, with its settings, its activation toggle and its status lines.
 
-#include "redirector/session/ByteBuffer.h"
 #include "redirector/controls/SerialPortControl.h"
 #include "redirector/controls/SocketArray.h"
 #include "redirector/controls/VirtualSerialPort.h"
+#include "redirector/session/ByteBuffer.h"
 
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
 
 class Prompts;
 class QCheckBox;
@@ -23,8 +26,9 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 
-// Everything runs on the GUI thread. Message boxes and dialogs go through the Prompts given
-// to the constructor; COMn is found, and virtual ports are published, through its port map.
+// Everything runs on the GUI thread (pings run in the background and report back to it).
+// Message boxes and dialogs go through the Prompts given to the constructor; COMn is found,
+// and virtual ports are published, through its port map.
 // The session is active exactly while Command1 reads "De-Activate". Closing the window
 // releases the serial port, every socket and the virtual port.
 class frmDocument : public QWidget {
@@ -94,6 +98,14 @@ public:
 
     // The remote-ping tick counter shared by every session of the program.
     static inline std::int32_t PingTicks = 0;
+    // Client sockets of a server session at most, so that descriptors cannot run out; a
+    // connection beyond them is refused.
+    static constexpr int MaxClientSockets = 512;
+
+    // Pings one dotted address within the time-out: 0 on success, else a status code. Runs
+    // on a background thread.
+    using PingRoutine = std::function<std::int32_t(const QString& address, int timeoutMs)>;
+    void setPingRoutine(PingRoutine routine) { m_ping = std::move(routine); }
 
     bool isActive() const;
     // A session window's caption: "COM3 - Serial to TCP/IP", "New - Serial to TCP/IP".
@@ -108,8 +120,33 @@ public:
     void Getstatus();
     void UpdateStatus();
 
+    // ---- data path ----
+    std::int32_t Add2MyBuffer(const QByteArray& Bytes);
+    QByteArray ReadFromMyBuffer(std::int32_t& NumBytes);
+    std::int32_t Add2SerialOutBuffer(const QByteArray& Bytes);
+    QByteArray ReadFromSerialOutBuffer(std::int32_t& NumBytes);
+    void MSComm1_OnComm();
+    void Winsock1_Connect(int Index);
+    void Winsock1_ConnectionRequest(int Index, int requestID);
+    void Winsock1_DataArrival(int Index, int bytesTotal);
+    void Winsock1_Close(int Index);
+    void Winsock1_Error(int Index, qint16 Number, const QString& Description);
+    void VSPort1_OpenClose(bool opened);
+    void VSPort1_DataReceived();
+    void Timer1_Timer();
+    void Timer2_Timer();
+    // Whether socket `index` of Winsock1 is connected.
+    bool isConnected(int index);
+
+    // ---- status and error log ----
+    void LogErrors(const QString& Desc);
+    void Frame2_DblClick();
+    // Looks again, every 5000 ms, for a serial device that went away while active.
+    QTimer* reopenTimer() const { return m_reopenTimer; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static constexpr int HighestPort = 65535;
@@ -129,6 +166,44 @@ private:
     void showComStatus(const QString& state);
     void showTcpStatus(const QString& state);
     void releaseControls();
+    void connectDataPath();
+    void resetDataPath();
+
+    // serial side (physical or virtual port)
+    int serialSideWaiting();
+    QByteArray readSerialSide(int maxBytes);
+    void discardSerialSide();
+    void takeSerialInput(bool discardWhileDisconnected);
+    void resumeSerialInput();
+    int serialDrain(); // bytes handed to the port
+    void serialPortLost();
+    void reopenSerialPort();
+    int virtualPortOutput();
+    int packetSize() const;
+
+    // TCP/IP side
+    std::vector<int> dispatchTargets();
+    bool networkCanTake();
+    void dispatchToNetwork(const QByteArray& bytes);
+    void sendToPeer(int index, const QByteArray& bytes);
+    bool takeNetworkInput(int index);
+    void pumpNetworkToSerial();
+    int firstConnectedClient();
+    void peerClosed(int index);
+    void finishDeferredCloses();
+    void idleFlush();
+    void pingCheck();
+
+    // status
+    void setLamp(int index, bool active);
+    void showClientCount();
+    QString errorLogSessionText();
 
     Prompts& m_prompts;
+    QTimer* m_reopenTimer = nullptr; // a lost serial device is looked for again
+    bool m_networkInputHeld = false; // a socket holds data SerialOutBuffer had no room for
+    std::set<int> m_closingSockets;  // peers gone, their last bytes not yet taken
+    bool m_pingRunning = false;
+    PingRoutine m_ping;
+    std::array<bool, 2> m_lampActive{};
 };

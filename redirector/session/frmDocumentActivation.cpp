@@ -50,6 +50,7 @@ void frmDocument::activate() {
         StatusBar1[1]->setText(LoadResString(5091));
         return;
     }
+    resetDataPath();
     if (!(chkVPort->isChecked() ? createVirtualPort() : openSerialPort())) return;
     if (!prepareNetwork()) return;
     setWindowTitle(captionFor(Combo2->currentText()));
@@ -64,6 +65,7 @@ void frmDocument::deactivate() {
     } else {
         closeSerialPort();
     }
+    resetDataPath();
     for (int i = 0; i <= HighestSocketIndex && i < Winsock1.count(); ++i) {
         Winsock1[i].close();
         Winsock1[i].setLocalPort(0);

@@ -3,6 +3,7 @@
 #include "tests/redirector/support/FarEnds.h"
 #include "tests/support/TestWait.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -254,6 +255,66 @@ TEST(SocketControlTest, UdpClientSendsFromItsBoundPort) {
     EXPECT_EQ(from, client.localPort());
     client.close();
     EXPECT_EQ(client.state(), SocketControl::StateClosed);
+}
+
+} // namespace
+
+namespace {
+
+// A taker with little room takes the stream in pieces, in order, and the socket holds the
+// rest.
+TEST(SocketControlTest, TakesTheStreamInPieces) {
+    Endpoint listener = Endpoint::tcpListener();
+    SocketControl socket;
+    Endpoint peer = connectClient(socket, listener);
+
+    const QByteArray stream = patternBytes(3 * 1024 * 1024);
+    QByteArray taken;
+    qsizetype sent = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const ssize_t n =
+                ::send(peer.fd(), stream.constData() + sent,
+                       std::min<qsizetype>(256 * 1024, stream.size() - sent), MSG_DONTWAIT);
+            if (n > 0) sent += n;
+            taken += socket.getData(1000);
+            return taken.size() == stream.size();
+        },
+        30000))
+        << taken.size();
+    EXPECT_TRUE(taken == stream);
+}
+
+// The kernel's table of TCP sockets shows which timer runs on each: 2 is keep-alive.
+TEST(SocketControlTest, ConnectedSocketsProbeIdlePeers) {
+    Endpoint listener = Endpoint::tcpListener();
+    SocketControl socket;
+    Endpoint peer = connectClient(socket, listener);
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QString local =
+        QStringLiteral(":%1 ").arg(socket.localPort(), 4, 16, QChar(u'0')).toUpper();
+    QString timer;
+    for (const QString& line : QString::fromLatin1(table.readAll()).split(u'\n')) {
+        const QStringList fields = line.simplified().split(u' ');
+        if (fields.size() > 5 && (fields[1] + u' ').endsWith(local)) timer = fields[5];
+    }
+    EXPECT_TRUE(timer.startsWith(QStringLiteral("02:"))) << timer.toStdString();
+}
+
+TEST(SocketControlTest, SendProgressReportsWaitingOutputGoing) {
+    Endpoint listener = Endpoint::tcpListener();
+    SocketControl socket;
+    Endpoint peer = connectClient(socket, listener);
+
+    const QByteArray bulk = patternBytes(32 * 1024 * 1024); // more than the system buffers
+    QSignalSpy progress(&socket, &SocketControl::SendProgress);
+    ASSERT_TRUE(socket.sendData(bulk));
+    EXPECT_GT(socket.pendingOutput(), 0);
+    EXPECT_TRUE(peer.receive(bulk.size(), 30000) == bulk);
+    ASSERT_TRUE(waitUntil([&] { return socket.pendingOutput() == 0; }));
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.back().at(1).toInt(), 0);
 }
 
 } // namespace

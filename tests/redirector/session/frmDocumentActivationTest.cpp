@@ -181,7 +181,7 @@ TEST_F(frmDocumentActivationTest, UdpBindsAsClientAndAsServer) {
         }
         Endpoint peer = Endpoint::udpSocket();
         ASSERT_TRUE(peer.sendTo("datagram", static_cast<std::uint16_t>(socket.localPort())));
-        EXPECT_TRUE(waitUntil([&] { return socket.bytesReceived() == 8; }));
+        EXPECT_EQ(m_device.master.receive(8), QByteArray("datagram")); // on to the serial side
 
         w.Command1_Click();
         expectInactive();
