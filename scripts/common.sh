@@ -25,8 +25,8 @@ ensure_packages() {
 }
 
 # configure_tree <build dir> [extra cmake arguments...]: a Ninja tree, made once. Compiles go
-# through ccache when it is there; paths are taken relative to the checkout, so that another
-# clone of the repository finds the same cache entries.
+# through ccache when it is there; paths are taken relative to the checkout and the build folder
+# is left out of the key, so that another clone of the repository (CI) finds the same entries.
 configure_tree() {
   local dir=$1
   shift
@@ -44,7 +44,8 @@ build_tree() {
   for target in "$@"; do
     targets+=(--target "$target")
   done
-  CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
+  CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true} \
+    cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
 }
 
 # configure_and_build <build dir> [extra cmake arguments...]
