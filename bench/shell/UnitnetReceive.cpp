@@ -19,7 +19,8 @@
 
 namespace {
 
-const QString FileFilter = QStringLiteral("Text files (*.txt);;Data files (*.dat);;All files (*)");
+const QString FileFilter =
+    QStringLiteral("Text files (*.txt);;Data files (*.dat);;All files (*)");
 const QString SaveCaption = QStringLiteral("接收区显示内容另存为...");
 
 std::int32_t wrappingAdd(std::int32_t count, int more) {
@@ -30,9 +31,12 @@ std::int32_t wrappingAdd(std::int32_t count, int more) {
 // `name` with the extension of the chosen filter when it has none: the first filter's, the
 // second's, and nothing for "All files".
 QString withExtension(const QString& name, int filterIndex, const char* second) {
-    if (!QFileInfo(name).suffix().isEmpty()) return name;
-    if (filterIndex == 1) return name + QStringLiteral(".txt");
-    if (filterIndex == 2) return name + QLatin1String(second);
+    if (!QFileInfo(name).suffix().isEmpty())
+        return name;
+    if (filterIndex == 1)
+        return name + QStringLiteral(".txt");
+    if (filterIndex == 2)
+        return name + QLatin1String(second);
     return name;
 }
 
@@ -45,22 +49,25 @@ void TFormNet::MySocketReceive(QObject*, int, quint16 peerPort, quint32 peerIP,
     NetRecvCount = wrappingAdd(NetRecvCount, dataLen);
     showNetCounters();
     ReceivePane& pane = *m_netRecv;
-    if (pane.pause->isChecked()) return;
+    if (pane.pause->isChecked())
+        return;
     const bool newSource = peerIP != LastPeerIP || peerPort != LastPeerPort;
-    const QString header =
-        QStringLiteral("【Receive from %1 : %2】：").arg(TcmIPEdit::format(peerIP)).arg(peerPort);
+    const QString header = QStringLiteral("【Receive from %1 : %2】：")
+                               .arg(TcmIPEdit::format(peerIP))
+                               .arg(peerPort);
     QByteArrayView chunk(reinterpret_cast<const char*>(pBuf), dataLen);
     if (pane.showHex->isChecked()) {
         // Every byte of the chunk, however long: nothing is cut from the view or the file.
         m_netHex.resize(static_cast<std::size_t>(3) * dataLen + 1);
-        const int n =
-            BytesToHexText(pBuf, dataLen, m_netHex.data(), static_cast<int>(m_netHex.size()), ' ');
+        const int n = BytesToHexText(pBuf, dataLen, m_netHex.data(),
+                                     static_cast<int>(m_netHex.size()), ' ');
         chunk = QByteArrayView(m_netHex.data(), n);
     }
     const bool autoReturn = pane.autoReturn->isChecked();
     if (pane.fileOutput->isChecked()) {
         const QByteArray headerLine = newSource ? header.toUtf8() + "\r\n" : QByteArray();
-        if (!capture(pane, {headerLine, chunk, autoReturn ? "\r\n" : ""})) return;
+        if (!capture(pane, {headerLine, chunk, autoReturn ? "\r\n" : ""}))
+            return;
     } else {
         if (newSource) {
             pane.view->startLine();
@@ -69,7 +76,8 @@ void TFormNet::MySocketReceive(QObject*, int, quint16 peerPort, quint32 peerIP,
         pane.view->append(pane.showHex->isChecked()
                               ? QString::fromLatin1(chunk)
                               : pane.view->decode(chunk.data(), static_cast<int>(chunk.size())));
-        if (autoReturn) pane.view->append(QStringLiteral("\n"));
+        if (autoReturn)
+            pane.view->append(QStringLiteral("\n"));
     }
     LastPeerIP = peerIP;
     LastPeerPort = peerPort;
@@ -81,7 +89,8 @@ void TFormNet::Timer1Timer() {
     const long waiting = QxCommDevice1->InQueue().count();
     if (waiting <= 0) {
         // Nothing more can come from a closed port: the poll rests until the port opens.
-        if (!QxCommDevice1->Active()) Timer1->stop();
+        if (!QxCommDevice1->Active())
+            Timer1->stop();
         return;
     }
     // A slow pass is not re-entered: the poll starts again when this one is done.
@@ -109,7 +118,8 @@ void TFormNet::Timer1Timer() {
             const QString text = hex ? QString::fromLatin1(pairs) : pane.view->decode(bytes, n);
             if (!text.isEmpty() && !pane.pause->isChecked()) {
                 pane.view->append(text);
-                if (autoReturn) pane.view->append(QStringLiteral("\n"));
+                if (autoReturn)
+                    pane.view->append(QStringLiteral("\n"));
             }
         }
         SerialRecvCount = wrappingAdd(SerialRecvCount, n);
@@ -122,7 +132,8 @@ void TFormNet::Timer1Timer() {
 
 bool TFormNet::capture(ReceivePane& pane, std::initializer_list<QByteArrayView> parts) {
     QFile file(RecvFilePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Unbuffered: a refused write shows here, not in a flush when the file is closed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         // The data cannot go anywhere: say so rather than drop it unnoticed.
         pane.hint->setText(QStringLiteral("Can not open file!"));
         return false;
@@ -134,7 +145,7 @@ bool TFormNet::capture(ReceivePane& pane, std::initializer_list<QByteArrayView> 
     for (QByteArrayView part : parts)
         if (!part.isEmpty())
             written = written && file.write(part.data(), part.size()) == part.size();
-    if (!written || !file.flush()) {
+    if (!written) {
         file.resize(sizeBefore);
         pane.hint->setText(QStringLiteral("Can not write file!"));
         return false;
@@ -142,17 +153,14 @@ bool TFormNet::capture(ReceivePane& pane, std::initializer_list<QByteArrayView> 
     return true;
 }
 
-void TFormNet::CheckBox_FileOutputClick() {
-    redirectClicked(*m_netRecv);
-}
-void TFormNet::CheckBox_FileOutput_LClick() {
-    redirectClicked(*m_serialRecv);
-}
+void TFormNet::CheckBox_FileOutputClick() { redirectClicked(*m_netRecv); }
+void TFormNet::CheckBox_FileOutput_LClick() { redirectClicked(*m_serialRecv); }
 
 void TFormNet::redirectClicked(ReceivePane& pane) {
     if (!pane.fileOutput->isChecked()) {
         // Only the note goes: data the box showed before a cancelled choice stays.
-        if (pane.redirected) pane.view->showLive();
+        if (pane.redirected)
+            pane.view->showLive();
         pane.redirected = false;
         return;
     }
@@ -198,15 +206,12 @@ bool TFormNet::acceptReceiveFile(const QString& path) {
 
 // ---- receive box options ----
 
-void TFormNet::CheckBox_ReceiveAutoReturnClick() {
-    autoReturnClicked(*m_netRecv);
-}
-void TFormNet::CheckBox_ReceiveAutoReturn_LClick() {
-    autoReturnClicked(*m_serialRecv);
-}
+void TFormNet::CheckBox_ReceiveAutoReturnClick() { autoReturnClicked(*m_netRecv); }
+void TFormNet::CheckBox_ReceiveAutoReturn_LClick() { autoReturnClicked(*m_serialRecv); }
 
 void TFormNet::autoReturnClicked(ReceivePane& pane) {
-    if (pane.autoReturn->isChecked()) pane.view->startLine();
+    if (pane.autoReturn->isChecked())
+        pane.view->startLine();
 }
 
 void TFormNet::CheckBox_PauseReceiveClick() {
@@ -216,18 +221,10 @@ void TFormNet::CheckBox_PauseReceive_LClick() {
     m_serialRecv->view->setPaused(CheckBox_PauseReceive_L->isChecked());
 }
 
-void TFormNet::Label_SaveDataClick() {
-    saveClicked(*m_netRecv);
-}
-void TFormNet::Label_SaveData_LClick() {
-    saveClicked(*m_serialRecv);
-}
-void TFormNet::Label_ClearRecvClick() {
-    clearRecvClicked(*m_netRecv);
-}
-void TFormNet::Label_ClearRecv_LClick() {
-    clearRecvClicked(*m_serialRecv);
-}
+void TFormNet::Label_SaveDataClick() { saveClicked(*m_netRecv); }
+void TFormNet::Label_SaveData_LClick() { saveClicked(*m_serialRecv); }
+void TFormNet::Label_ClearRecvClick() { clearRecvClicked(*m_netRecv); }
+void TFormNet::Label_ClearRecv_LClick() { clearRecvClicked(*m_serialRecv); }
 
 void TFormNet::saveClicked(ReceivePane& pane) {
     if (pane.fileOutput->isChecked()) {
@@ -236,9 +233,11 @@ void TFormNet::saveClicked(ReceivePane& pane) {
     }
     Prompts::FileRequest request{SaveCaption, FileFilter, 1, QString()};
     const QString chosen = m_services.prompts.saveFileName(this, request);
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty())
+        return;
     QString lines = pane.view->text();
-    if (!lines.isEmpty() && !lines.endsWith(QLatin1Char('\n'))) lines.append(QLatin1Char('\n'));
+    if (!lines.isEmpty() && !lines.endsWith(QLatin1Char('\n')))
+        lines.append(QLatin1Char('\n'));
     // A file that cannot take the text keeps what it held.
     if (!replaceFile(withExtension(chosen, request.filterIndex, ".dat"), lines.toUtf8()))
         showMessage(QStringLiteral("Can not write file!"));
