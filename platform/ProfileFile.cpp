@@ -1,8 +1,9 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/FileReplace.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
 #include <utility>
@@ -108,7 +109,9 @@ void ProfileFile::load() {
         m_loadError = QStringLiteral("the file could not be read: ") + file.errorString();
         return;
     }
-    const QByteArray data = file.read(MaxFileSize + 1);
+    // Read as large as the file is, not as large as it may be: a read of the limit would claim
+    // 16 MiB for every settings file of a few hundred bytes.
+    const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError || data.size() > MaxFileSize) {
         m_loadError = QStringLiteral("the file could not be read: ") + file.errorString();
         return;
@@ -267,10 +270,8 @@ bool ProfileFile::writeLines(const std::vector<Line>& lines) {
     QByteArray data;
     for (const Line& line : lines)
         data += line.raw;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    if (file.write(data) != data.size() || !file.commit()) return fail(file.errorString());
-    return true;
+    QString error;
+    return replaceFile(m_path, data, &error) || fail(error);
 }
 
 bool ProfileFile::succeed() {

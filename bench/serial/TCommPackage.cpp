@@ -32,7 +32,7 @@ TCommPackage::~TCommPackage() {
 
 void TCommPackage::allocateRecords() {
     const std::size_t size = static_cast<std::size_t>(m_packageSize);
-    m_receive.assign(size, 0);
+    m_decoder.setCapacity(size);
     m_frame.assign(2 * size + 4, 0);
 }
 
@@ -44,8 +44,7 @@ void TCommPackage::wake() {
 
 // Both locks held.
 void TCommPackage::resetLocked() {
-    m_inFrame = m_escape = m_receiveCut = false;
-    m_receiveLength = 0;
+    m_decoder.reset();
     m_sent = m_frameLength = 0;
     m_inQueue.Clear();
     m_outQueue.Clear();
@@ -184,49 +183,16 @@ void TCommPackage::fNewCommNotify(TComm32& sender, int events) {
 // m_rxMutex held. Decodes everything the engine holds.
 void TCommPackage::_ReadHeadTailPackage() {
     if (!m_active || m_packageType == cptFrameTimeout) return;
-    const std::uint8_t head = m_frameHead;
-    const std::uint8_t tail = m_frameTail;
-    const std::uint8_t ctrl = m_frameCtrl;
+    const FrameDecoder::Marks marks{m_frameHead, m_frameTail, m_frameCtrl};
     std::uint8_t buf[DecodeChunk];
     int n;
-    while ((n = m_comm.Read(buf, sizeof buf)) > 0) {
-        for (int i = 0; i < n; ++i) {
-            const std::uint8_t b = buf[i];
-            if (!m_escape && b == head) {
-                m_receiveLength = 0;
-                m_receiveCut = false;
-                m_inFrame = true;
-            } else if (m_inFrame) {
-                if (m_escape) {
-                    appendReceived(b);
-                    m_escape = false;
-                } else if (b == ctrl) {
-                    m_escape = true;
-                } else if (b == tail) {
-                    completeReceived();
-                    m_inFrame = false;
-                } else {
-                    appendReceived(b);
-                }
-            } else {
-                m_escape = !m_escape && b == ctrl;
-            }
-        }
-    }
+    while ((n = m_comm.Read(buf, sizeof buf)) > 0)
+        m_decoder.decode(buf, static_cast<std::size_t>(n), marks, m_queueReceived);
 }
 
-void TCommPackage::appendReceived(std::uint8_t byte) {
-    if (m_receiveLength < m_receive.size())
-        m_receive[m_receiveLength++] = byte;
-    else
-        m_receiveCut = true;
-}
-
-void TCommPackage::completeReceived() {
-    if (m_receiveCut) ++m_truncated;
-    if (!m_inQueue.In(m_receive.data(), m_receiveLength)) ++m_dropped;
-    m_receiveLength = 0;
-    m_receiveCut = false;
+void TCommPackage::queueReceived(const std::uint8_t* data, std::uint32_t length, bool cut) {
+    if (cut) ++m_truncated;
+    if (!m_inQueue.In(data, length)) ++m_dropped;
 }
 
 // m_txMutex held.
@@ -274,8 +240,7 @@ bool TCommPackage::_ReadTimeoutPackage() {
     int n;
     while ((n = m_comm.Read(buf, sizeof buf)) > 0) {
         any = true;
-        for (int i = 0; i < n; ++i)
-            appendReceived(buf[i]);
+        m_decoder.append(buf, static_cast<std::size_t>(n));
     }
     return any;
 }
@@ -298,8 +263,8 @@ void TCommPackage::_TimerThread() {
         {
             std::lock_guard lock(m_rxMutex);
             if (!m_active || m_packageType != cptFrameTimeout) continue;
-            if (!_ReadTimeoutPackage() && m_receiveLength > 0) {
-                completeReceived();
+            if (!_ReadTimeoutPackage() && !m_decoder.empty()) {
+                m_decoder.complete(m_queueReceived);
                 completed = true;
             }
         }

@@ -12,6 +12,7 @@
 // any of these threads, never under a lock of this layer; it is set while the engine is
 // closed. Build the layer while its engine is closed and destroy it before the engine.
 
+#include "bench/serial/FrameDecoder.h"
 #include "bench/serial/TCommPackageQueue.h"
 #include "bench/serial/Tcomm32.h"
 
@@ -96,8 +97,7 @@ private:
     void fNewCommNotify(TComm32& sender, int events);
     void _ReadHeadTailPackage();
     bool _ReadTimeoutPackage();
-    void appendReceived(std::uint8_t byte);
-    void completeReceived();
+    void queueReceived(const std::uint8_t* data, std::uint32_t length, bool cut);
     void _WritePackage();
     void _TimerThread();
     void wake();
@@ -118,13 +118,13 @@ private:
     long m_queueSize = 16;
     long m_packageSize = 4096;
 
-    // Receiving: decoder state, the package being assembled, the input queue's producer side.
+    // Receiving: the decoder with the package being assembled, the input queue's producer side.
     std::mutex m_rxMutex;
-    bool m_inFrame = false;
-    bool m_escape = false;
-    bool m_receiveCut = false;
-    std::uint32_t m_receiveLength = 0;
-    std::vector<std::uint8_t> m_receive; // PackageSize bytes
+    FrameDecoder m_decoder;
+    const FrameDecoder::Completed m_queueReceived = [this](const std::uint8_t* data,
+                                                           std::uint32_t length, bool cut) {
+        queueReceived(data, length, cut);
+    };
     TCommPackageQueue m_inQueue;
     std::atomic<std::uint64_t> m_dropped = 0;
     std::atomic<std::uint64_t> m_truncated = 0;

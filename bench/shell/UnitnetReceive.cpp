@@ -8,6 +8,7 @@
 #include "bench/ui/ReceiveBox.h"
 #include "bench/ui/TcmIPEdit.h"
 #include "bench/ui/TcmInfoDlg.h"
+#include "platform/FileReplace.h"
 #include "platform/Prompts.h"
 
 #include <QCheckBox>
@@ -143,14 +144,24 @@ void TFormNet::showChunk(ReceivePane& pane, const QString& text, bool hex) {
 
 bool TFormNet::capture(ReceivePane& pane, std::initializer_list<QByteArrayView> parts) {
     QFile file(RecvFilePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Unbuffered: a refused write shows here, not in a flush when the file is closed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         // The data cannot go anywhere: say so rather than drop it unnoticed.
         pane.hint->setText(QStringLiteral("Can not open file!"));
         return false;
     }
+    // A chunk goes in whole or not at all: one the disk cannot take (full, gone read-only) is
+    // cut off again and the user told, so the file never ends in half a chunk unnoticed.
+    const qint64 sizeBefore = file.size();
+    bool written = true;
     for (QByteArrayView part : parts)
         if (!part.isEmpty())
-            file.write(part.data(), part.size());
+            written = written && file.write(part.data(), part.size()) == part.size();
+    if (!written) {
+        file.resize(sizeBefore);
+        pane.hint->setText(QStringLiteral("Can not write file!"));
+        return false;
+    }
     return true;
 }
 
@@ -237,15 +248,12 @@ void TFormNet::saveClicked(ReceivePane& pane) {
     const QString chosen = m_services.prompts.saveFileName(this, request);
     if (chosen.isEmpty())
         return;
-    QFile file(withExtension(chosen, request.filterIndex, ".dat"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        showMessage(QStringLiteral("Can not open file!"));
-        return;
-    }
     QString lines = pane.view->text();
     if (!lines.isEmpty() && !lines.endsWith(QLatin1Char('\n')))
         lines.append(QLatin1Char('\n'));
-    file.write(lines.toUtf8());
+    // A file that cannot take the text keeps what it held.
+    if (!replaceFile(withExtension(chosen, request.filterIndex, ".dat"), lines.toUtf8()))
+        showMessage(QStringLiteral("Can not write file!"));
 }
 
 void TFormNet::clearRecvClicked(ReceivePane& pane) {

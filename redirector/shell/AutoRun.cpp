@@ -1,10 +1,10 @@
 #include "redirector/shell/AutoRun.h"
 
+#include "platform/FileReplace.h"
 #include "redirector/tools/ProgramTitle.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -56,8 +56,5 @@ bool SetAutoRun(bool enable, const QString& valueName, const QString& programPat
                                         "Exec=%2\n"
                                         "Terminal=false\n")
                              .arg(ProgramTitle, execArgument(programPath));
-    QSaveFile file(entry);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = text.toUtf8();
-    return file.write(bytes) == bytes.size() && file.commit();
+    return replaceFile(entry, text.toUtf8());
 }
