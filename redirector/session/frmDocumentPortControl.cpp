@@ -122,7 +122,7 @@ void frmDocument::restoreOwnSettings() {
     using Line = ComPortControl::OutputLine;
     // Only what a client changed is put back: the virtual port's terminal stays as its
     // application left it otherwise.
-    if (!(m_comPort->lineSettings() == m_ownSettings)) m_comPort->setLineSettings(m_ownSettings);
+    if (m_comPort->lineSettings() != m_ownSettings) m_comPort->setLineSettings(m_ownSettings);
     // Opto-RS holds DTR low; every other handshake raises it.
     const bool dtr = VSPort1.exists() || MSComm1.lineControl();
     for (const auto& [line, on] :
