@@ -17,4 +17,6 @@ struct SerialLineSettings {
     bool xonInput = false;  // send XOFF when our input fills
     unsigned char xonChar = 0x11;
     unsigned char xoffChar = 0x13;
+
+    bool operator==(const SerialLineSettings&) const = default;
 };

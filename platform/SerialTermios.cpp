@@ -51,11 +51,32 @@ tcflag_t parityFlags(SerialParity parity) {
     return 0;
 }
 
-// Unix98 pseudo-terminal slaves: majors 136 to 143.
+// Unix98 pseudo-terminal slaves (majors 136 to 143) and the master (/dev/ptmx, 5:2), whose
+// attributes are the slave's.
 bool isPseudoTerminal(int fd) {
     struct stat info {};
-    return fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && major(info.st_rdev) >= 136 &&
-           major(info.st_rdev) <= 143;
+    if (fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+    const unsigned int kind = major(info.st_rdev);
+    return (kind >= 136 && kind <= 143) || (kind == 5 && minor(info.st_rdev) == 2);
+}
+
+int dataBitsOf(tcflag_t cflag) {
+    switch (cflag & CSIZE) {
+    case CS5:
+        return 5;
+    case CS6:
+        return 6;
+    case CS7:
+        return 7;
+    default:
+        return 8;
+    }
+}
+
+SerialParity parityOf(tcflag_t cflag) {
+    if (!(cflag & PARENB)) return SerialParity::None;
+    if (cflag & CMSPAR) return (cflag & PARODD) ? SerialParity::Mark : SerialParity::Space;
+    return (cflag & PARODD) ? SerialParity::Odd : SerialParity::Even;
 }
 
 } // namespace
@@ -109,4 +130,21 @@ bool applyLineSettings(int fd, const SerialLineSettings& line) {
     }
     if (tcsetattr(fd, TCSANOW, &*wanted) != 0) return false;
     return standardSpeed(line.baudRate) || setDeviceBaudRate(fd, line.baudRate);
+}
+
+std::optional<SerialLineSettings> lineSettingsOf(int fd) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) return std::nullopt;
+    SerialLineSettings line;
+    line.baudRate = deviceBaudRate(fd);
+    if (line.baudRate <= 0) return std::nullopt;
+    line.dataBits = dataBitsOf(t.c_cflag);
+    line.parity = parityOf(t.c_cflag);
+    line.stopBits = (t.c_cflag & CSTOPB) ? SerialStopBits::Two : SerialStopBits::One;
+    line.rtsCts = (t.c_cflag & CRTSCTS) != 0;
+    line.xonOutput = (t.c_iflag & IXON) != 0;
+    line.xonInput = (t.c_iflag & IXOFF) != 0;
+    line.xonChar = t.c_cc[VSTART];
+    line.xoffChar = t.c_cc[VSTOP];
+    return line;
 }

@@ -23,6 +23,10 @@ std::optional<termios> termiosFor(const termios& current, const SerialLineSettin
 // (errno set) when the device refused or the settings cannot be expressed (errno EINVAL).
 bool applyLineSettings(int fd, const SerialLineSettings& line);
 
+// The settings a device (or a pseudo-terminal, as its program set them) holds now; nothing
+// when its attributes cannot be read.
+std::optional<SerialLineSettings> lineSettingsOf(int fd);
+
 // The rate as the device holds it, read through termios2; 0 when it cannot be read.
 int deviceBaudRate(int fd);
 

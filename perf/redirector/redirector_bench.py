@@ -23,10 +23,12 @@ Usage: perf/redirector/redirector_bench.py [--norvex PATH] [--mib 50] [--pings 1
 
 import argparse
 import os
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.dont_write_bytecode = True  # no cache files beside the sources
 
@@ -63,9 +65,24 @@ def in_fresh_bridge(bridge, measurement):
             except BridgeError as error:
                 return {"error": str(error)}
             with connection:
+                if not bridge_ready(bridge, connection, 5):
+                    return {"error": "never took the client"}
                 return measurement(bridge, connection)
         finally:
             bridge.stop()
+
+
+def bridge_ready(bridge, connection, timeout_s):
+    """A byte sent on the connection reaches the serial side: the bridge has taken the
+    client, so serial data written from now on has somewhere to go (a bridge drops serial
+    data while it has no client, and the kernel accepts a connection before the bridge)."""
+    connection.sendall(bridge.coding.encode(b"\x00"))
+    deadline = time.monotonic() + timeout_s
+    while time.monotonic() < deadline:
+        readable, _, _ = select.select([bridge.device_fd], [], [], 0.1)
+        if readable and os.read(bridge.device_fd, 1):
+            return True
+    return False
 
 
 def throughput(data, stall_s, towards_tcp):

@@ -25,9 +25,14 @@ class TelnetCoding:
     def decode(self, wire):
         wire = self._pending + wire
         self._pending = b""
-        # Fast path: nothing but data and doubled IACs.
-        if b"\xff" not in wire.replace(b"\xff\xff", b""):
+        # Fast path: nothing but data and doubled IACs, the last pair perhaps cut by the end
+        # of the read (its first half then waits for the next).
+        unpaired = wire.replace(b"\xff\xff", b"")
+        if b"\xff" not in unpaired:
             return wire.replace(b"\xff\xff", b"\xff")
+        if unpaired.find(b"\xff") == len(unpaired) - 1:
+            self._pending = b"\xff"
+            return wire[:-1].replace(b"\xff\xff", b"\xff")
         data = bytearray()
         position = 0
         for match in COMMAND.finditer(wire):

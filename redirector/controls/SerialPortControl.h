@@ -40,6 +40,8 @@ public:
     // 8; stop bits 1, 1.5 or 2. Takes effect at once on an open port.
     bool setSettings(const QString& text);
     QString settings() const { return m_settingsText; }
+    // The line settings and handshake the port is given, as termios knows them.
+    const SerialLineSettings& lineSettings() const { return m_line; }
     // HandshakeNone, HandshakeXonXoff or HandshakeRtsCts. Takes effect at once.
     bool setHandshaking(int mode);
     int handshaking() const { return m_handshaking; }
@@ -61,6 +63,8 @@ public:
     // what waits in both buffers.
     bool setPortOpen(bool open);
     bool isPortOpen() const { return m_port.isOpen(); }
+    // The open device's descriptor, -1 while closed; it stays this object's.
+    int descriptor() const { return m_port.fd(); }
 
     int inputCount() const { return static_cast<int>(m_input.size()); }
     void discardInput();

@@ -37,6 +37,9 @@ public:
     // link cannot be removed.
     bool deletePort();
     bool exists() const { return m_master >= 0; }
+    // The pseudo-terminal's master, -1 while no port exists; its attributes are those the
+    // program set on the slave. It stays this object's.
+    int masterDescriptor() const { return m_master; }
     // The pseudo-terminal's slave device, empty while no port exists.
     const QString& devicePath() const { return m_devicePath; }
 

@@ -3,6 +3,8 @@
 #include "platform/ModemLines.h"
 #include "platform/Prompts.h"
 #include "redirector/session/OptionTransfer.h"
+#include "redirector/session/PortControlPeer.h"
+#include "redirector/session/SessionComPort.h"
 #include "redirector/session/frmClientOptions.h"
 #include "redirector/session/frmLogin.h"
 #include "redirector/session/frmServerOptions.h"

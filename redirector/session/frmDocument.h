@@ -13,8 +13,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <vector>
+
+class PortControlPeer;
+class SessionComPort;
 
 class Prompts;
 class QCheckBox;
@@ -36,6 +42,7 @@ class frmDocument : public QWidget {
 public:
     explicit frmDocument(Prompts& prompts, const PortMap& ports = PortMap(),
                          QWidget* parent = nullptr);
+    ~frmDocument() override;
 
     // ---- serial settings ----
     QGroupBox* Frame1 = nullptr;
@@ -52,6 +59,7 @@ public:
     QGroupBox* Frame2 = nullptr;
     std::array<QRadioButton*, 2> TCPOption{}; // 0 client, 1 server
     QCheckBox* chkUDP = nullptr;
+    QCheckBox* chkRemoteControl = nullptr; // remote port control (RFC 2217) on TCP connections
     QLabel* Label2 = nullptr;
     QLineEdit* IPAddress = nullptr; // client layout
     QComboBox* LocalIP = nullptr;   // server layout, in the same place
@@ -194,6 +202,21 @@ private:
     void idleFlush();
     void pingCheck();
 
+    // remote port control (RFC 2217)
+    void startPortControl(int index);
+    void endPortControl(int index);
+    bool openComPortControl();
+    void restoreOwnSettings();
+    QByteArray fromPeer(int index, const QByteArray& wire);
+    qsizetype peerBacklog(int index);
+    void portControlTick();
+    void followVirtualPortSettings();
+    void showLineSettings(const SerialLineSettings& line);
+    void refreshPortControlStatus();
+    QString portControlSuffix() const;
+    int serialDescriptor() const;
+    SerialLineSettings serialSideSettings() const;
+
     // status
     void setLamp(int index, bool active);
     void showClientCount();
@@ -206,4 +229,12 @@ private:
     bool m_pingRunning = false;
     PingRoutine m_ping;
     std::array<bool, 2> m_lampActive{};
+
+    std::map<int, std::unique_ptr<PortControlPeer>> m_portPeers; // by socket index
+    std::unique_ptr<SessionComPort> m_comPort; // while a server session has such clients
+    SerialLineSettings m_ownSettings;          // the session's, back when the last one leaves
+    std::array<int, 5> m_ownListIndexes{};     // the lists' selections meanwhile
+    int m_ownBaudEntries = 0;                  // rates a client chose are added after these
+    std::optional<SerialLineSettings> m_virtualPortSettings; // the application's, as sent
+    bool m_portControlShown = false;
 };

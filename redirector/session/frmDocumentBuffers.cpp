@@ -2,6 +2,9 @@
 // the idle flush of serial data and the ping schedule.
 #include "redirector/session/frmDocument.h"
 
+#include "redirector/session/PortControlPeer.h"
+#include "redirector/session/SessionComPort.h"
+
 #include "redirector/tools/NumericValue.h"
 
 #include <QCheckBox>
@@ -36,6 +39,9 @@ void frmDocument::resetDataPath() {
     m_reopenTimer->stop();
     m_networkInputHeld = false;
     m_closingSockets.clear();
+    m_portPeers.clear();
+    m_comPort.reset();
+    m_virtualPortSettings.reset();
     IdleTicks = 0;
 }
 
@@ -52,6 +58,7 @@ void frmDocument::Timer2_Timer() {
         idleFlush();
     else
         pingCheck();
+    portControlTick();
     // Input the serial side held back while the network could take no more.
     resumeSerialInput();
 }

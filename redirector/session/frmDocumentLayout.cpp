@@ -90,6 +90,7 @@ void frmDocument::buildControls() {
     TCPOption[1] = tagged(new QRadioButton(Frame2), 5007);
     TCPOption[0]->setChecked(true);
     chkUDP = new QCheckBox(QStringLiteral("Use UDP instead of TCP/IP"), Frame2);
+    chkRemoteControl = tagged(new QCheckBox(Frame2), 5130);
     Label2 = tagged(new QLabel(Frame2), 5104);
     IPAddress = new QLineEdit(Frame2);
     IPAddress->setMaxLength(50);
@@ -104,7 +105,8 @@ void frmDocument::buildControls() {
     btnLogin->hide();
     Command1 = tagged(new QPushButton(Frame2), 5009);
     row = 0;
-    for (QWidget* line : std::initializer_list<QWidget*>{TCPOption[0], TCPOption[1], chkUDP})
+    for (QWidget* line :
+         std::initializer_list<QWidget*>{TCPOption[0], TCPOption[1], chkUDP, chkRemoteControl})
         network->addWidget(line, row++, 0, 1, 2);
     network->addWidget(Label2, row++, 0, 1, 2);
     network->addWidget(IPAddress, row, 0, 1, 2);

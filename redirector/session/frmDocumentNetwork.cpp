@@ -3,6 +3,9 @@
 // takeNetworkInput, the one place where a per-connection filter belongs.
 #include "redirector/session/frmDocument.h"
 
+#include "redirector/session/PortControlPeer.h"
+#include "redirector/session/SessionComPort.h"
+
 #include "redirector/tools/NumericValue.h"
 #include "redirector/tools/StringTable.h"
 
@@ -36,14 +39,14 @@ bool frmDocument::networkCanTake() {
     const int cap = std::max(MyBuffer.Capacity, 1);
     if (UdpMode) return Winsock1[0].pendingOutput() < cap;
     const std::vector<int> targets = dispatchTargets();
-    return targets.empty() || std::any_of(targets.begin(), targets.end(),
-                                          [&](int i) { return Winsock1[i].pendingOutput() < cap; });
+    return targets.empty() ||
+           std::any_of(targets.begin(), targets.end(), [&](int i) { return peerBacklog(i) < cap; });
 }
 
 void frmDocument::dispatchToNetwork(const QByteArray& bytes) {
     const std::vector<int> targets = dispatchTargets();
     const int cap = std::max(MyBuffer.Capacity, 1);
-    const auto keepsUp = [&](int i) { return Winsock1[i].pendingOutput() < cap; };
+    const auto keepsUp = [&](int i) { return peerBacklog(i) < cap; };
     const bool someoneKeepsUp = std::any_of(targets.begin(), targets.end(), keepsUp);
     std::vector<int> tooSlow;
     for (const int i : targets) {
@@ -59,12 +62,21 @@ void frmDocument::dispatchToNetwork(const QByteArray& bytes) {
 }
 
 void frmDocument::sendToPeer(int index, const QByteArray& bytes) {
-    Winsock1[index].sendData(bytes); // a failure shows as the socket's Error event
+    // A failure shows as the socket's Error event.
+    const auto found = m_portPeers.find(index);
+    if (found == m_portPeers.end()) {
+        Winsock1[index].sendData(bytes);
+        return;
+    }
+    const QByteArray wire = found->second->encode(bytes);
+    if (!wire.isEmpty()) Winsock1[index].sendData(wire);
 }
 
 void frmDocument::Winsock1_Connect(int /*Index*/) {
     Timer1->stop();
+    m_portControlShown = false;
     showTcpStatus(LoadResString(5109));
+    if (ServerMode == 0) startPortControl(0);
     resumeSerialInput();
 }
 
@@ -83,12 +95,16 @@ void frmDocument::Winsock1_ConnectionRequest(int Index, int requestID) {
     client.setLocalPort(Winsock1[0].localPort());
     if (!client.accept(requestID)) return; // a connection not taken is no client
     ++ConnectedClients;
+    startPortControl(slot);
     showClientCount();
 }
 
 void frmDocument::showClientCount() {
+    const QString portControl = portControlSuffix();
+    m_portControlShown = !portControl.isEmpty();
     StatusBar1[1]->setText(LoadResString(5091) + QStringLiteral(" (") +
-                           QString::number(ConnectedClients) + u')' + LoadResString(5109));
+                           QString::number(ConnectedClients) + u')' + LoadResString(5109) +
+                           portControl);
 }
 
 int frmDocument::firstConnectedClient() {
@@ -116,8 +132,9 @@ bool frmDocument::takeNetworkInput(int index) {
     SocketControl& socket = Winsock1[index];
     if ((ServerMode == 1 && ServerTCPOptions == 1) || (ServerMode == 0 && ClientOptions == 1) ||
         (!UdpMode && ServerMode == 1 && ServerTCPOptions == 2 && index != firstConnectedClient())) {
+        // Remote port control still answers: only the data is ignored.
         while (socket.bytesReceived() > 0)
-            socket.getData();
+            fromPeer(index, socket.getData());
         return false;
     }
     const int room = SerialOutBuffer.freeSpace();
@@ -126,7 +143,7 @@ bool frmDocument::takeNetworkInput(int index) {
         return false;
     }
     // A datagram is taken whole; what of it does not fit is lost.
-    Add2SerialOutBuffer(socket.getData(room));
+    Add2SerialOutBuffer(fromPeer(index, socket.getData(room)));
     if (socket.bytesReceived() > 0) m_networkInputHeld = true;
     return true;
 }
@@ -179,6 +196,7 @@ void frmDocument::Winsock1_Close(int Index) {
     // equals the connected clients.
     const bool wasClient =
         ServerMode == 1 && Index > 0 && socket.state() != SocketControl::StateClosed;
+    endPortControl(Index);
     socket.close();
     if (wasClient) ConnectedClients = std::max(ConnectedClients - 1, 0);
     if (ServerMode == 1) {

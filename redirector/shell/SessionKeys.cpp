@@ -114,6 +114,7 @@ const SessionKey Keys[] = {
     promptKey<&OptionTransfer::UserPromptResponse>("UserPromptResponse", ""),
     promptKey<&OptionTransfer::PasswordPrompt>("PasswordPrompt", "Password:"),
     promptKey<&OptionTransfer::PasswordPromptResponse>("PasswordPromptResponse", ""),
+    checkKey<&frmDocument::chkRemoteControl>("RemotePortControl"),
 };
 
 } // namespace

@@ -181,6 +181,7 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
     session->UserPromptResponse = QStringLiteral("admin");
     session->PasswordPrompt = QStringLiteral("pass:");
     session->PasswordPromptResponse = QStringLiteral("hunter2");
+    session->chkRemoteControl->setChecked(true);
     window->NewSession(); // a second, untouched session
 
     ASSERT_TRUE(window->writeprofilesettings(path("all.vmr")));
@@ -192,7 +193,8 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
                                   "WaitForCr=0\nTimeoutValue=150\nAllowMultiConnect=1\n"
                                   "ServerSerialOptions=0\nServerTCPOptions=0\nClientOptions=0\n"
                                   "ConnectOnVirtualOpen=1\nUserPrompt=\nUserPromptResponse=\n"
-                                  "PasswordPrompt=\nPasswordPromptResponse=\n";
+                                  "PasswordPrompt=\nPasswordPromptResponse=\n"
+                                  "RemotePortControl=0\n";
     EXPECT_EQ(readFile(path("all.vmr")),
               "[Velmar]\nMainLeft=1500\nMainTop=750\nMainWidth=6000\nMainHeight=4500\n"
               "NumSessions=2\nWindowState=0\nOnErrorRunApp=/usr/bin/logger -t norvex\n"
@@ -204,7 +206,7 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
               "AutoActivate=0\nWaitForCr=1\nTimeoutValue=250\nAllowMultiConnect=0\n"
               "ServerSerialOptions=2\nServerTCPOptions=1\nClientOptions=2\n"
               "ConnectOnVirtualOpen=0\nUserPrompt=login:\nUserPromptResponse=admin\n"
-              "PasswordPrompt=pass:\nPasswordPromptResponse=hunter2\n"
+              "PasswordPrompt=pass:\nPasswordPromptResponse=hunter2\nRemotePortControl=1\n"
               "\n[Session2]\n" +
                   newSession);
 
@@ -238,6 +240,9 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
     EXPECT_EQ(QStringList({loaded->UserPrompt, loaded->UserPromptResponse, loaded->PasswordPrompt,
                            loaded->PasswordPromptResponse}),
               QStringList({"login:", "admin", "pass:", "hunter2"}));
+    EXPECT_TRUE(loaded->chkRemoteControl->isChecked());
+    // A file from before the option loads with it off.
+    EXPECT_FALSE(reloaded->sessions()[1]->chkRemoteControl->isChecked());
 }
 
 TEST_F(SessionFileTest, SavingFewerSessionsKeepsTheLaterSections) {

@@ -158,6 +158,8 @@ TEST(StringTableTest, HoldsEveryStringOfTheRedirector) {
         {5123, "Enter the data string that you want to ping the computer with."},
         {5124, "Enter the Workstation Name or the URL for the computer that you want to find the "
                "IP Address of"},
+        {5130, "Remote port control (RFC 2217)"},
+        {5131, "(RFC 2217)"},
     };
     for (const auto& [number, text] : strings)
         EXPECT_EQ(LoadResString(number), QString::fromUtf8(text)) << "string " << number;
