@@ -9,7 +9,7 @@ import subprocess
 import time
 import tty
 
-from measure import RawCoding, read_exactly
+from measure import RawCoding
 from telnet_coding import TelnetCoding
 
 COM_PORT_NUMBER = 7
@@ -55,18 +55,8 @@ class Bridge:
             if self.rfc2217 and not self.coding.negotiate(connection.fileno(), 5):
                 connection.close()
                 raise BridgeError("no RFC 2217")
-            self._await_acceptance(connection)
             return connection
         raise BridgeError("no connection")
-
-    def _await_acceptance(self, connection):
-        """The kernel completes a connection before the bridge accepts it, and serial bytes
-        that arrive before a client is there are dropped by design: one byte sent through the
-        bridge and read on the serial side shows that it now passes data."""
-        connection.sendall(self.coding.encode(b"!"))
-        if read_exactly(self.device_fd, 1, lambda wire: wire, 5) != b"!":
-            connection.close()
-            raise BridgeError("no data")
 
     def stop(self):
         if self.process and self.process.poll() is None:
