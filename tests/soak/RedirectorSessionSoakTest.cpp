@@ -84,7 +84,9 @@ TEST_F(DataPathTest, AThousandClientsComeAndGoSomeMidTransfer) {
 }
 
 // 50 MiB each way at once; each far end stops reading a few times, for one to two seconds at
-// a time, at random points: every byte arrives, in order.
+// a time, at random points: every byte arrives, in order, and the session holds no more than
+// its buffers while the ends stall. What arrives is compared as it comes, so that the process's
+// memory is the session's.
 TEST_F(DataPathTest, HundredMiBBothWaysWithStallingReadersArriveIntact) {
     constexpr qsizetype EachWay = 50 * 1024 * 1024;
     constexpr int StallsEachEnd = 2;
@@ -95,15 +97,16 @@ TEST_F(DataPathTest, HundredMiBBothWaysWithStallingReadersArriveIntact) {
 
     struct Reader {
         int fd;
-        QByteArray got;
-        std::vector<qsizetype> stallAt; // byte counts at which the reader stalls
-        std::vector<int> stallMs;
+        const QByteArray& expected;
+        qsizetype received = 0;
+        qsizetype firstWrongByte = -1;
+        std::vector<qsizetype> stallAt{}; // byte counts at which the reader stalls
+        std::vector<int> stallMs{};
         double resumeAt = 0;
     };
     std::mt19937 random(14);
-    const auto plan = [&](int fd) {
-        Reader reader{fd, {}, {}, {}};
-        reader.got.reserve(EachWay);
+    const auto plan = [&](int fd, const QByteArray& expected) {
+        Reader reader{fd, expected};
         for (int i = 0; i < StallsEachEnd; ++i) {
             reader.stallAt.push_back(qsizetype(random() % std::uint32_t(EachWay)));
             reader.stallMs.push_back(1000 + int(random() % 1000));
@@ -111,18 +114,26 @@ TEST_F(DataPathTest, HundredMiBBothWaysWithStallingReadersArriveIntact) {
         std::sort(reader.stallAt.begin(), reader.stallAt.end(), std::greater<>());
         return reader;
     };
-    Reader network = plan(peer.fd());
-    Reader serial = plan(m_device.master.fd());
+    Reader network = plan(peer.fd(), up);
+    Reader serial = plan(m_device.master.fd(), down);
     const auto readOrStall = [](Reader& reader) {
         const double now = ProcessSample::now().wallSeconds;
         if (now < reader.resumeAt) return;
-        if (!reader.stallAt.empty() && reader.got.size() >= reader.stallAt.back()) {
+        if (!reader.stallAt.empty() && reader.received >= reader.stallAt.back()) {
             reader.stallAt.pop_back();
             reader.resumeAt = now + reader.stallMs.back() / 1000.0;
             reader.stallMs.pop_back();
             return;
         }
-        takeSome(reader.fd, reader.got);
+        char buffer[64 * 1024];
+        const ssize_t n = ::read(reader.fd, buffer, sizeof buffer);
+        if (n <= 0) return;
+        const QByteArrayView got(buffer, n);
+        if (reader.firstWrongByte < 0 &&
+            got != QByteArrayView(reader.expected)
+                       .sliced(reader.received, std::min<qsizetype>(n, EachWay - reader.received)))
+            reader.firstWrongByte = reader.received;
+        reader.received += n;
     };
 
     qsizetype upSent = 0, downSent = 0;
@@ -133,16 +144,19 @@ TEST_F(DataPathTest, HundredMiBBothWaysWithStallingReadersArriveIntact) {
             pushSome(peer.fd(), down, downSent);
             readOrStall(network);
             readOrStall(serial);
-            return network.got.size() == EachWay && serial.got.size() == EachWay;
+            return network.received >= EachWay && serial.received >= EachWay;
         },
         120000);
     const ProcessSample after = ProcessSample::now();
     recordFigure("both_ways_mib", QString::number(2 * EachWay / (1024 * 1024)));
     recordFigure("both_ways_process", ProcessSample::change(before, after));
-    EXPECT_TRUE(done) << network.got.size() << " up, " << serial.got.size() << " down";
-    EXPECT_TRUE(network.got == up);
-    EXPECT_TRUE(serial.got == down);
+    EXPECT_TRUE(done) << network.received << " up, " << serial.received << " down";
+    EXPECT_EQ(network.received, EachWay);
+    EXPECT_EQ(serial.received, EachWay);
+    EXPECT_EQ(network.firstWrongByte, -1);
+    EXPECT_EQ(serial.firstWrongByte, -1);
     EXPECT_TRUE(network.stallAt.empty() && serial.stallAt.empty()) << "every stall happened";
+    EXPECT_LT(after.residentKiB - before.residentKiB, 16 * 1024);
 }
 
 // The device goes away mid-transfer and a new one comes back as COM3, fifty times. The session
