@@ -25,6 +25,11 @@ QString ErrorLog::line(const QString& description, const QDateTime& when, const 
 
 void ErrorLog::append(const QString& description, const QString& session) {
     QFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    file.write((line(description, m_clock(), session) + QStringLiteral("\r\n")).toUtf8());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return;
+    // A disk that fills up part-way through a line would leave it torn, and the next line
+    // would run on from it: the log gets whole lines or none.
+    const qint64 end = file.size();
+    const QByteArray bytes =
+        (line(description, m_clock(), session) + QStringLiteral("\r\n")).toUtf8();
+    if (file.write(bytes) != bytes.size()) file.resize(end);
 }
