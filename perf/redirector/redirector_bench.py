@@ -81,26 +81,43 @@ def bridge_ready(bridge, connection, timeout_s):
     while time.monotonic() < deadline:
         readable, _, _ = select.select([bridge.device_fd], [], [], 0.1)
         if readable and os.read(bridge.device_fd, 1):
+            drain(connection, bridge.coding)
             return True
     return False
+
+
+def drain(connection, coding):
+    """Takes what the bridge said at the start (a Telnet bridge's notifications), so that the
+    measured stream holds nothing but the data."""
+    while select.select([connection], [], [], 0.1)[0]:
+        wire = connection.recv(65536)
+        if not wire:
+            return
+        coding.decode(wire)
 
 
 def throughput(data, stall_s, towards_tcp):
     def measure(bridge, connection):
         cpu_before = cpu_ms(bridge.process.pid)
+        # The wire is checked against the data as the bridge must put it there (0xFF doubled
+        # on a Telnet bridge, no commands while the lines stay still): decoding it in Python
+        # would cost more time than the bridge itself.
+        wire = bridge.coding.encode(data)
+        as_is = lambda chunk: chunk
         if towards_tcp:
             arrived, seconds, corrupt = transfer(bridge.device_fd, data, connection.fileno(),
-                                                 bridge.coding.decode, data, stall_s)
+                                                 as_is, wire, stall_s)
+            expected = wire
         else:
-            arrived, seconds, corrupt = transfer(connection.fileno(), bridge.coding.encode(data),
-                                                 bridge.device_fd, lambda wire: wire, data,
-                                                 stall_s)
+            arrived, seconds, corrupt = transfer(connection.fileno(), wire, bridge.device_fd,
+                                                 as_is, data, stall_s)
+            expected = data
         cpu_after = cpu_ms(bridge.process.pid)
         if corrupt is not None:
             return {"error": f"wrong byte at {corrupt}"}
         if arrived == 0:
             return {"error": "no data"}
-        if arrived < len(data):
+        if arrived < len(expected):
             return {"error": f"stalled after {arrived / MIB:.1f} MiB"}
         cpu = None if cpu_before is None or cpu_after is None else cpu_after - cpu_before
         return {"mibs": len(data) / MIB / seconds, "cpu_ms": cpu}
