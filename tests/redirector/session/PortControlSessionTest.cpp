@@ -3,6 +3,7 @@
 // virtual port, and the raw stream when the option is off.
 #include "platform/SerialTermios.h"
 #include "tests/redirector/session/DataPathTest.h"
+#include "tests/redirector/telnet/PyserialDeviceServer.h"
 #include "tests/redirector/telnet/PythonScript.h"
 
 #include <gtest/gtest.h>
@@ -42,36 +43,6 @@ port.close()
 print("done", flush=True)
 )";
 
-// pyserial's device server over its loop:// port (an echo); prints the settings its port
-// ended with once the client left.
-const char* const DeviceServerScript = R"(
-import socket, serial
-from serial import rfc2217
-port = serial.serial_for_url("loop://", baudrate=9600, timeout=0)
-listener = socket.socket()
-listener.bind(("127.0.0.1", 0))
-listener.listen(1)
-listener.settimeout(20)
-print(listener.getsockname()[1], flush=True)
-connection, _ = listener.accept()
-connection.settimeout(0.02)
-class Writer:
-    def write(self, data):
-        connection.sendall(data)
-manager = rfc2217.PortManager(port, Writer())
-while True:
-    try:
-        data = connection.recv(4096)
-        if not data:
-            break
-        port.write(b"".join(manager.filter(data)))
-    except socket.timeout:
-        pass
-    echo = port.read(port.in_waiting)
-    if echo:
-        connection.sendall(b"".join(manager.escape(echo)))
-print("baud=%d size=%d" % (port.baudrate, port.bytesize))
-)";
 
 const QByteArray Iac("\xff", 1);
 
@@ -177,7 +148,7 @@ TEST_F(PortControlSessionTest, PyserialsClientSetsThePortAndTheSessionsSettingsC
 
 TEST_F(PortControlSessionTest, ApplicationSettingsOnTheVirtualPortReachADeviceServer) {
     frmDocument& w = *m_window;
-    PythonScript server(DeviceServerScript, {});
+    PythonScript server(PyserialDeviceServerScript, {});
     const std::string serverPort = nextLine(server);
     w.ConnectOnVirtualOpen = 0;
     w.chkVPort->setChecked(true);

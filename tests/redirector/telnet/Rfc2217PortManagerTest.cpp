@@ -1,4 +1,5 @@
 #include "redirector/telnet/ComPortClient.h"
+#include "tests/redirector/telnet/PyserialDeviceServer.h"
 #include "tests/redirector/telnet/PythonScript.h"
 
 #include <gtest/gtest.h>
@@ -15,38 +16,6 @@
 
 namespace {
 
-// pyserial's RFC 2217 server as a device server would run it, over pyserial's loop:// port
-// (which echoes what it is sent and has modem lines a pseudo-terminal lacks). When the
-// client leaves it prints the settings its port ended with.
-const char* const ServerScript = R"(
-import socket, serial
-from serial import rfc2217
-port = serial.serial_for_url("loop://", baudrate=9600, timeout=0)
-listener = socket.socket()
-listener.bind(("127.0.0.1", 0))
-listener.listen(1)
-listener.settimeout(20)
-print(listener.getsockname()[1])
-connection, _ = listener.accept()
-connection.settimeout(0.02)
-class Writer:
-    def write(self, data):
-        connection.sendall(data)
-manager = rfc2217.PortManager(port, Writer())
-while True:
-    try:
-        data = connection.recv(4096)
-        if not data:
-            break
-        port.write(b"".join(manager.filter(data)))
-    except socket.timeout:
-        pass
-    echo = port.read(port.in_waiting)
-    if echo:
-        connection.sendall(b"".join(manager.escape(echo)))
-print("baud=%d size=%d parity=%s stop=%s rtscts=%s" % (port.baudrate, port.bytesize, port.parity,
-                                                         port.stopbits, port.rtscts))
-)";
 
 // One TCP connection driven through the client: what it has to send goes out, what arrives
 // is decoded into `data`.
@@ -104,7 +73,7 @@ private:
 TEST(Rfc2217PortManager, TheClientSetsARemotePortAndItsDataPassesExactly) {
     if (!PythonScript::pyserialInstalled())
         GTEST_SKIP() << "needs pyserial for /usr/bin/python3 (python3-serial)";
-    PythonScript server(ServerScript, {});
+    PythonScript server(PyserialDeviceServerScript, {});
     const std::optional<std::string> port = server.readLine(20000);
     ASSERT_TRUE(port) << server.output();
 
