@@ -10,6 +10,12 @@ cd "$(dirname "$0")/.."
 ensure_packages "${BUILD_PACKAGES[@]}" xvfb x11-utils xdotool imagemagick fonts-wqy-microhei \
   iproute2
 configure_and_build build
+# The pictures are taken in a network of their own where only loopback is up, so the bench's
+# default address, and the peer that talks to it, never touch a real interface.
+if [ "$(id -u)" -eq 0 ] && [ -z "${SHOTS_IN_OWN_NETWORK:-}" ]; then
+  exec unshare -n env SHOTS_IN_OWN_NETWORK=1 "$0" "$@"
+fi
+[ -n "${SHOTS_IN_OWN_NETWORK:-}" ] && ip link set lo up
 
 work=$(mktemp -d)
 # A copy of the program keeps its settings beside itself, away from the user's own; its ports
