@@ -7,6 +7,10 @@ build=$1
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
+# A sanitizer tree builds only the test programs, not the programs a package holds.
+for program in bench/tavrin redirector/norvex; do
+    [ -x "$build/$program" ] || { echo "SKIP: $program is not built in $build"; exit 77; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
