@@ -77,9 +77,12 @@ void checkHexView(std::string_view text) {
     check(FormatHexInput(formatted.text, formatted.caret).text == formatted.text);
     textOfHexView(formatted.text);
     textOfHexView(typed);
-    const QString view =
-        hexViewOf(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
+    const QString view = TextToHexView(bytes);
     check(textOfHexView(view) == textUpToZero(text.data(), static_cast<int>(text.size())));
+    // Unchecking "send as hex" gives text only when that text carries the very same bytes.
+    if (const std::optional<QString> exact = exactTextOfHexView(view))
+        check(exact->toUtf8() == bytes);
     trimBlanks(typed);
 }
 

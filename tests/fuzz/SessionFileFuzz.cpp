@@ -5,6 +5,7 @@
 #include "platform/ScriptedPrompts.h"
 #include "platform/ScriptedShell.h"
 #include "redirector/shell/QtTrayIcon.h"
+#include "redirector/shell/SystemdService.h"
 #include "redirector/shell/frmMain.h"
 #include "redirector/tools/GlobalSettings.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -27,13 +28,18 @@ frmMain& mainWindow() {
     static ScriptedPrompts prompts;
     static ScriptedShell shell;
     static QtTrayIcon tray;
+    // Never installed here: its unit folder and command point into the fuzz folder.
+    static SystemdService service({fuzzFolder() + QStringLiteral("/program/norvex"),
+                                   fuzzFolder() + QStringLiteral("/units"),
+                                   fuzzFolder() + QStringLiteral("/no-systemctl"), QString(),
+                                   QString()});
     static frmMain* window = [] {
         const QString folder = fuzzFolder();
         QDir(folder).mkpath(QStringLiteral("program"));
         QDir(folder).mkpath(QStringLiteral("comports"));
         qputenv("COMPORTS_DIR", QFile::encodeName(folder + QStringLiteral("/comports")));
         auto* made = new frmMain(RedirectorServices{
-            prompts, shell, tray, folder + QStringLiteral("/program"),
+            prompts, shell, tray, service, folder + QStringLiteral("/program"),
             folder + QStringLiteral("/program/norvex"), folder + QStringLiteral("/norvex.md"),
             folder + QStringLiteral("/norvex.lock"), QString()});
         made->Timer1->stop(); // no start-up: only the file is under test
