@@ -1,5 +1,6 @@
 #include "bench/datapath/Codec.h"
 
+#include "bench/datapath/ChecksumCatalogue.h"
 #include "bench/datapath/HexPairDecoder.h"
 
 #include <algorithm>
@@ -136,10 +137,10 @@ int HexTextToBinText(std::string_view text, char* out) {
 
 void AppendChecksum(std::uint8_t* buf, int len, int mode) {
     if (len < 1) return;
-    std::uint8_t sum = 0;
-    for (int i = 0; i < len - 1; ++i)
-        sum = static_cast<std::uint8_t>(sum + buf[i]);
-    buf[len - 1] = mode != 0 ? sum : static_cast<std::uint8_t>(-sum);
+    // Here every mode but 0 is the plain sum; the fixed byte is the caller's.
+    const ChecksumChoice sum =
+        ChecksumCatalogue::choice(ChecksumCatalogue::forMode(mode == 0 ? 0 : 1));
+    ChecksumCatalogue::append(sum, buf, len - 1);
 }
 
 std::optional<int> HexTokensToBytes(std::string_view text, std::uint8_t* out) {

@@ -1,5 +1,6 @@
 #include "bench/datapath/xiancheng02.h"
 
+#include "bench/datapath/ChecksumCatalogue.h"
 
 xiancheng02::xiancheng02(QObject* parent) : QObject(parent) {
     m_thread = std::thread([this] { threadMain(); });
@@ -123,11 +124,9 @@ void xiancheng02::runLoop(std::unique_lock<std::mutex>& lock) {
             return;
         // The settings may have changed during the wait: the checksum follows the latest.
         if (m_settings.checksum) {
-            if (m_settings.checksumMode == 2)
-                m_group[static_cast<std::size_t>(n)] = m_settings.fixedByte;
-            else
-                AppendChecksum(m_group.data(), n + 1, m_settings.checksumMode);
-            ++n;
+            const ChecksumChoice checksum = ChecksumCatalogue::choice(
+                ChecksumCatalogue::forMode(m_settings.checksumMode), m_settings.fixedByte);
+            n = ChecksumCatalogue::append(checksum, m_group.data(), n);
         }
         m_groupSize = n;
         m_ackPending = true;
