@@ -1,6 +1,7 @@
 // The send engine of both panes: the send buttons, the loop over the send box's groups with
 // its interval, the checksum settings, and loading and clearing the send box.
 
+#include "bench/datapath/ChecksumCatalogue.h"
 #include "bench/datapath/Codec.h"
 #include "bench/datapath/HexView.h"
 #include "bench/datapath/LoadedContent.h"
@@ -139,11 +140,9 @@ void TFormNet::unlockSendControls(SendPane& pane) {
 int TFormNet::appendChecksum(SendPane& pane, int n) {
     if (!pane.autoChecksum->isChecked())
         return n;
-    if (*pane.checksumMode == 2)
-        pane.group[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(*pane.fixedByte);
-    else
-        AppendChecksum(pane.group.data(), n + 1, *pane.checksumMode);
-    return n + 1;
+    const ChecksumChoice checksum = ChecksumCatalogue::choice(
+        ChecksumCatalogue::forMode(*pane.checksumMode), static_cast<std::uint8_t>(*pane.fixedByte));
+    return ChecksumCatalogue::append(checksum, pane.group.data(), n);
 }
 
 void TFormNet::WaitInterval(int ms, const bool& flag) {
