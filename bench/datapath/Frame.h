@@ -35,3 +35,6 @@ struct Frame {
     const FrameSource& source;
     ArrivalTime firstByte;
 };
+
+// The received-frame check's verdict, for the views' mark and the captures' field.
+enum class FrameCheck { NotChecked, Matches, Mismatch };
