@@ -1,7 +1,6 @@
 #include "bench/datapath/FrameAssembler.h"
 
 #include <algorithm>
-#include <cstring>
 
 FrameAssembler::FrameAssembler(Sink sink, FrameRules rules)
     : m_sink(std::move(sink)), m_rules(rules) {
@@ -30,17 +29,16 @@ void FrameAssembler::push(const FrameSource& source, std::span<const std::uint8_
             if (!(m_source == source)) m_source = source;
             m_firstByte = at;
         }
-        std::size_t take = std::min(bytes.size(), m_rules.maxBytes - m_bytes.size());
+        const std::size_t room = m_rules.maxBytes - m_bytes.size();
+        auto end = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), room));
         bool lineEnded = false;
         if (m_rules.endAtLineEnd) {
-            if (const void* lf = std::memchr(bytes.data(), '\n', take)) {
-                take =
-                    static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - bytes.data()) +
-                    1;
-                lineEnded = true;
-            }
+            const auto lf = std::find(bytes.begin(), end, '\n');
+            lineEnded = lf != end;
+            if (lineEnded) end = lf + 1;
         }
-        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.begin() + static_cast<long>(take));
+        m_bytes.insert(m_bytes.end(), bytes.begin(), end);
+        const auto take = static_cast<std::size_t>(end - bytes.begin());
         bytes = bytes.subspan(take);
         if (lineEnded || m_bytes.size() >= m_rules.maxBytes) finish();
     }

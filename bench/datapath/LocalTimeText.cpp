@@ -18,7 +18,6 @@ void appendLocalTimeText(std::chrono::system_clock::time_point time, std::string
                       local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                       local.tm_min, local.tm_sec, static_cast<int>((ms - secs).count()),
                       offsetMinutes < 0 ? '-' : '+', absMinutes / 60, absMinutes % 60);
-    if (n > 0)
-        out.append(text, static_cast<std::size_t>(
-                             n < static_cast<int>(sizeof text) ? n : sizeof text - 1));
+    // Years past 9999 only widen the text; it never exceeds the buffer.
+    if (n > 0 && n < static_cast<int>(sizeof text)) out.append(text, static_cast<std::size_t>(n));
 }
