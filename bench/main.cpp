@@ -1,3 +1,4 @@
+#include "bench/automation/SequenceCommandLine.h"
 #include "bench/shell/Unitnet.h"
 #include "platform/ProgramDocument.h"
 #include "platform/ProgramFolder.h"
@@ -7,7 +8,11 @@
 #include <QApplication>
 #include <QDir>
 
+#include <optional>
+
 int main(int argc, char** argv) {
+    // A sequence run needs no window, so it is decided before any display is asked for.
+    if (const std::optional<int> status = runSequenceCommandLine(argc, argv)) return *status;
     QApplication app(argc, argv);
     const QString program = QStringLiteral("tavrin");
     QApplication::setApplicationName(program);
