@@ -70,11 +70,9 @@ void SequenceRunner::begin(const SequenceStep& step) {
         m_pane = step.pane;
         end(true);
         break;
-    case SequenceStepKind::Send: {
-        std::string failure = m_transport.send(m_pane, step.bytes);
-        end(failure.empty(), std::move(failure));
+    case SequenceStepKind::Send:
+        endWith(m_transport.send(m_pane, step.bytes));
         break;
-    }
     case SequenceStepKind::Expect:
         m_expectation.emplace(step);
         m_timeoutMs = step.ms;
@@ -85,11 +83,9 @@ void SequenceRunner::begin(const SequenceStep& step) {
         m_timeoutMs = step.ms;
         m_timer.start(step.ms);
         break;
-    case SequenceStepKind::Close: {
-        std::string failure = m_transport.close(m_pane);
-        end(failure.empty(), std::move(failure));
+    case SequenceStepKind::Close:
+        endWith(m_transport.close(m_pane));
         break;
-    }
     case SequenceStepKind::Repeat:
         break;
     }
@@ -122,7 +118,7 @@ void SequenceRunner::beginOpen(const SequenceStep& step, SequencePane pane) {
 
 void SequenceRunner::onOpened(SequencePane pane, const std::string& failure) {
     if (!m_opening || *m_opening != pane) return;
-    end(failure.empty(), failure);
+    endWith(failure);
 }
 
 void SequenceRunner::onReceived(SequencePane pane, std::span<const std::uint8_t> bytes) {
@@ -181,6 +177,11 @@ std::string SequenceRunner::unmatchedInput(PaneInput& in) const {
     }
     in = {};
     return text;
+}
+
+void SequenceRunner::endWith(std::string failure) {
+    const bool passed = failure.empty();
+    end(passed, std::move(failure));
 }
 
 void SequenceRunner::end(bool passed, std::string detail) {

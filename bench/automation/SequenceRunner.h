@@ -62,6 +62,8 @@ private:
     void onOpened(SequencePane pane, const std::string& failure);
     void onReceived(SequencePane pane, std::span<const std::uint8_t> bytes);
     void end(bool passed, std::string detail = {});
+    // Passed when there is no failure, else failed with it.
+    void endWith(std::string failure);
     std::string unmatchedInput(PaneInput& input) const;
     PaneInput& input(SequencePane pane) { return m_input[static_cast<std::size_t>(pane)]; }
 
