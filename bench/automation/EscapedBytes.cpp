@@ -46,8 +46,7 @@ ParsedBytes EscapedBytes::fromText(std::string_view text) {
             const int high = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
             const int low = i + 2 < text.size() ? hexDigit(text[i + 2]) : -1;
             if (high < 0 || low < 0)
-                return refused("\\x needs two hex digits: \\" +
-                               std::string(text.substr(i, 3)));
+                return refused("\\x needs two hex digits: \\" + std::string(text.substr(i, 3)));
             parsed.bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
             i += 2;
             break;
@@ -69,7 +68,8 @@ ParsedBytes EscapedBytes::fromHex(std::string_view text) {
             continue;
         }
         const std::size_t start = i;
-        while (i < text.size() && !isBlank(text[i])) ++i;
+        while (i < text.size() && !isBlank(text[i]))
+            ++i;
         const std::string_view group = text.substr(start, i - start);
         for (char c : group)
             if (hexDigit(c) < 0) return refused("not a hex byte: " + std::string(group));

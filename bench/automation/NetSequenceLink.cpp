@@ -10,8 +10,7 @@ const QString AnyAddress = QStringLiteral("0.0.0.0");
 
 } // namespace
 
-NetSequenceLink::NetSequenceLink(OpenedHandler opened, ReceivedHandler received,
-                                 QObject* parent)
+NetSequenceLink::NetSequenceLink(OpenedHandler opened, ReceivedHandler received, QObject* parent)
     : QObject(parent), m_opened(std::move(opened)), m_received(std::move(received)) {}
 
 NetSequenceLink::~NetSequenceLink() {

@@ -48,8 +48,8 @@ private:
     ReceivedHandler m_received;
     TcmSocket* m_socket = nullptr; // deleted later: it may be closed inside its own report
     Role m_role = Role::TcpClient;
-    bool m_opening = false;        // the opening's outcome is not reported yet
+    bool m_opening = false; // the opening's outcome is not reported yet
     QString m_lastError;
-    quint32 m_lastSenderIp = 0;    // whom a UDP socket answers
+    quint32 m_lastSenderIp = 0; // whom a UDP socket answers
     quint16 m_lastSenderPort = 0;
 };

@@ -94,11 +94,10 @@ std::optional<int> runSequenceCommandLine(int& argc, char** argv) {
 
     BenchSequenceTransport transport;
     SequenceRunner runner(transport);
-    QObject::connect(&runner, &SequenceRunner::stepFinished,
-                     [&](const SequenceStepResult& result) {
-                         printLine(stdout, result.line());
-                         report.add(result);
-                     });
+    QObject::connect(&runner, &SequenceRunner::stepFinished, [&](const SequenceStepResult& result) {
+        printLine(stdout, result.line());
+        report.add(result);
+    });
     QTimer drain;
     QDeadlineTimer drainDeadline;
     QObject::connect(&drain, &QTimer::timeout, [&] {

@@ -14,8 +14,8 @@ QRegularExpression SequenceExpectation::compiled(const std::string& pattern) {
 std::optional<std::size_t>
 SequenceExpectation::matchEnd(std::span<const std::uint8_t> received) const {
     if (!m_step.isPattern) {
-        const auto found = std::search(received.begin(), received.end(), m_step.bytes.begin(),
-                                       m_step.bytes.end());
+        const auto found =
+            std::search(received.begin(), received.end(), m_step.bytes.begin(), m_step.bytes.end());
         if (found == received.end()) return std::nullopt;
         return static_cast<std::size_t>(found - received.begin()) + m_step.bytes.size();
     }

@@ -32,10 +32,11 @@ void SequenceJUnitReport::add(const SequenceStepResult& result) {
 }
 
 bool SequenceJUnitReport::write(QIODevice& out) const {
-    const auto failures = std::count_if(m_cases.begin(), m_cases.end(),
-                                        [](const Case& c) { return !c.passed; });
+    const auto failures =
+        std::count_if(m_cases.begin(), m_cases.end(), [](const Case& c) { return !c.passed; });
     double total = 0;
-    for (const Case& c : m_cases) total += c.seconds;
+    for (const Case& c : m_cases)
+        total += c.seconds;
 
     QXmlStreamWriter xml(&out);
     xml.setAutoFormatting(true);

@@ -9,7 +9,8 @@ bool isBlank(char c) {
 } // namespace
 
 void SequenceLineReader::skipBlanks() {
-    while (m_pos < m_line.size() && isBlank(m_line[m_pos])) ++m_pos;
+    while (m_pos < m_line.size() && isBlank(m_line[m_pos]))
+        ++m_pos;
 }
 
 bool SequenceLineReader::atEnd() {
@@ -29,7 +30,8 @@ std::string_view SequenceLineReader::word() {
     if (atEnd()) return {};
     startToken();
     const std::size_t start = m_pos;
-    while (m_pos < m_line.size() && !isBlank(m_line[m_pos]) && m_line[m_pos] != '#') ++m_pos;
+    while (m_pos < m_line.size() && !isBlank(m_line[m_pos]) && m_line[m_pos] != '#')
+        ++m_pos;
     m_lastEnd = m_pos;
     return m_line.substr(start, m_pos - start);
 }

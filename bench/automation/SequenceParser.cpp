@@ -36,7 +36,8 @@ long long number(std::string_view word, long long lowest, long long highest,
     if (word.empty() || error != std::errc() || end != word.data() + word.size() ||
         value < lowest || value > highest)
         fault(std::string(what) + " must be a whole number from " + std::to_string(lowest) +
-              " to " + std::to_string(highest) + (word.empty() ? "" : ", not " + std::string(word)));
+              " to " + std::to_string(highest) +
+              (word.empty() ? "" : ", not " + std::string(word)));
     return value;
 }
 
@@ -114,7 +115,8 @@ private:
         } else {
             fault("serial needs a port (COMn or a device path), a baud rate and a frame like 8N1");
         }
-        serial.baud = static_cast<std::uint32_t>(number(m_line.word(), 50, 4000000, "the baud rate"));
+        serial.baud =
+            static_cast<std::uint32_t>(number(m_line.word(), 50, 4000000, "the baud rate"));
         const std::string frame = lowerCase(m_line.word());
         if (frame.size() != 3 || frame[0] < '5' || frame[0] > '8' ||
             std::string_view("noems").find(frame[1]) == std::string_view::npos ||
@@ -136,14 +138,16 @@ private:
 
     std::vector<std::string_view> remainingWords() {
         std::vector<std::string_view> words;
-        while (!m_line.atEnd()) words.push_back(m_line.word());
+        while (!m_line.atEnd())
+            words.push_back(m_line.word());
         return words;
     }
 
     static std::string joined(std::vector<std::string_view>::const_iterator first,
                               std::vector<std::string_view>::const_iterator last) {
         std::string text;
-        for (; first != last; ++first) text.append(*first).append(" ");
+        for (; first != last; ++first)
+            text.append(*first).append(" ");
         return text;
     }
 
@@ -160,9 +164,8 @@ private:
         } else {
             if (lowerCase(m_line.word()) != "hex") fault("expected \"TEXT\" or hex and bytes");
             rest = remainingWords();
-            auto bytesEnd = std::find_if(rest.cbegin(), rest.cend(), [](std::string_view w) {
-                return lowerCase(w) == "crc";
-            });
+            auto bytesEnd = std::find_if(rest.cbegin(), rest.cend(),
+                                         [](std::string_view w) { return lowerCase(w) == "crc"; });
             if (lastWordEndsBytes && bytesEnd == rest.cend() && !rest.empty()) --bytesEnd;
             parsed = EscapedBytes::fromHex(joined(rest.cbegin(), bytesEnd));
             rest.erase(rest.cbegin(), bytesEnd);
@@ -180,8 +183,8 @@ private:
             if (rest.size() != 2) fault("crc takes one checksum name");
             const ChecksumKind* kind = ChecksumCatalogue::find(rest[1]);
             if (!kind)
-                fault("unknown checksum \"" + std::string(rest[1]) + "\" (known: " +
-                      knownChecksums() + ")");
+                fault("unknown checksum \"" + std::string(rest[1]) +
+                      "\" (known: " + knownChecksums() + ")");
             const std::size_t length = step.bytes.size();
             step.bytes.resize(length + static_cast<std::size_t>(kind->width));
             ChecksumCatalogue::append(ChecksumCatalogue::choice(*kind), step.bytes.data(),
@@ -304,7 +307,6 @@ SequenceParseResult SequenceParser::parse(std::string_view text) const {
     return result;
 }
 
-std::string SequenceParser::describe(const SequenceParseResult& result,
-                                     std::string_view fileName) {
+std::string SequenceParser::describe(const SequenceParseResult& result, std::string_view fileName) {
     return std::string(fileName) + ":" + std::to_string(result.errorLine) + ": " + result.error;
 }

@@ -14,8 +14,8 @@
 
 struct SequenceParseResult {
     SequenceSteps steps;
-    int errorLine = 0;  // 0 when the file was read
-    std::string error;  // the reason, for "FILE:N: reason"
+    int errorLine = 0; // 0 when the file was read
+    std::string error; // the reason, for "FILE:N: reason"
 
     bool ok() const { return errorLine == 0; }
 };

@@ -71,7 +71,7 @@ private:
     std::vector<Level> m_levels;
     std::array<PaneInput, 2> m_input;
     SequencePane m_pane = SequencePane::Serial;
-    const SequenceStep* m_step = nullptr; // the step under way
+    const SequenceStep* m_step = nullptr;  // the step under way
     std::optional<SequencePane> m_opening; // the pane whose opening the step waits for
     std::optional<SequenceExpectation> m_expectation;
     QElapsedTimer m_clock;

@@ -39,16 +39,16 @@ struct SequenceStep {
     int line = 0;      // in the file, counting from 1
     std::string words; // the step as written, without its comment
 
-    SequenceSerialLine serial;                  // OpenSerial
-    std::string host;                           // OpenTcp, OpenUdp
-    std::uint16_t port = 0;                     // OpenTcp, OpenUdp, ListenTcp, ListenUdp
-    SequencePane pane = SequencePane::Serial;   // Use
-    std::vector<std::uint8_t> bytes;            // Send (checksum appended), Expect
-    std::string pattern;                        // Expect with a regular expression
-    bool isPattern = false;                     // Expect: pattern rather than bytes
-    int ms = 0;                                 // Expect (time-out), Wait
-    int count = 0;                              // Repeat
-    std::vector<SequenceStep> body;             // Repeat
+    SequenceSerialLine serial;                // OpenSerial
+    std::string host;                         // OpenTcp, OpenUdp
+    std::uint16_t port = 0;                   // OpenTcp, OpenUdp, ListenTcp, ListenUdp
+    SequencePane pane = SequencePane::Serial; // Use
+    std::vector<std::uint8_t> bytes;          // Send (checksum appended), Expect
+    std::string pattern;                      // Expect with a regular expression
+    bool isPattern = false;                   // Expect: pattern rather than bytes
+    int ms = 0;                               // Expect (time-out), Wait
+    int count = 0;                            // Repeat
+    std::vector<SequenceStep> body;           // Repeat
 };
 
 using SequenceSteps = std::vector<SequenceStep>;

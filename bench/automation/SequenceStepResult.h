@@ -15,8 +15,8 @@ struct SequenceStepResult {
 
     // "PASS  12 ms  expect "OK"" or "FAIL  1000 ms  expect "OK": got 41 54 0D"
     std::string line() const {
-        std::string text = (passed ? "PASS  " : "FAIL  ") + std::to_string(ms) + " ms  " +
-                           step->words;
+        std::string text =
+            (passed ? "PASS  " : "FAIL  ") + std::to_string(ms) + " ms  " + step->words;
         if (!detail.empty()) text += ": " + detail;
         return text;
     }

@@ -12,7 +12,9 @@ public:
     // A device listening on 127.0.0.1.
     static EchoDevice onTcp() { return EchoDevice({QStringLiteral("tcp")}); }
     // A device at the far end of a pseudo-terminal whose port is linked at `link`.
-    static EchoDevice onPty(const QString& link) { return EchoDevice({QStringLiteral("pty"), link}); }
+    static EchoDevice onPty(const QString& link) {
+        return EchoDevice({QStringLiteral("pty"), link});
+    }
 
     EchoDevice(EchoDevice&&) = delete;
     ~EchoDevice();

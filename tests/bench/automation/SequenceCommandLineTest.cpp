@@ -61,10 +61,9 @@ protected:
 TEST_F(TavrinRun, PassingRunEndsWithZeroAndTheSummaryLast) {
     EchoDevice tcp = EchoDevice::onTcp();
     ASSERT_TRUE(tcp.isReady());
-    const Outcome outcome = tavrin(
-        {QStringLiteral("--run"),
-         script("tcp 127.0.0.1:" + std::to_string(tcp.port()) + "\nsend \"ping\"\n" +
-                "expect \"ping\" 5000\n")});
+    const Outcome outcome =
+        tavrin({QStringLiteral("--run"), script("tcp 127.0.0.1:" + std::to_string(tcp.port()) +
+                                                "\nsend \"ping\"\n" + "expect \"ping\" 5000\n")});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
     const QStringList lines = outcome.outLines();
     ASSERT_EQ(lines.size(), 4) << outcome.out.toStdString();
@@ -77,12 +76,12 @@ TEST_F(TavrinRun, FailedStepEndsWithOneAndTheJUnitReportShowsIt) {
     EchoDevice tcp = EchoDevice::onTcp();
     ASSERT_TRUE(tcp.isReady());
     const QString report = path(QStringLiteral("report.xml"));
-    const Outcome outcome = tavrin(
-        {QStringLiteral("--run"),
-         script("tcp 127.0.0.1:" + std::to_string(tcp.port()) +
-                "\nrepeat 2\n  send \"<&>\"\n  expect \"<&>\" 5000\nend\n"
-                "expect \"nope\" 200\nclose\n"),
-         QStringLiteral("--junit"), report});
+    const Outcome outcome =
+        tavrin({QStringLiteral("--run"),
+                script("tcp 127.0.0.1:" + std::to_string(tcp.port()) +
+                       "\nrepeat 2\n  send \"<&>\"\n  expect \"<&>\" 5000\nend\n"
+                       "expect \"nope\" 200\nclose\n"),
+                QStringLiteral("--junit"), report});
     EXPECT_EQ(outcome.exitCode, 1) << outcome.err.toStdString();
     const QStringList lines = outcome.outLines();
     ASSERT_FALSE(lines.isEmpty());
@@ -135,15 +134,15 @@ TEST_F(TavrinRun, FileFaultsEndWithTwoBeforeAnythingOpens) {
         {"unreadable file", {QStringLiteral("--run"), missing}, missing},
         {"report that cannot be written",
          {QStringLiteral("--run"), script(target, QStringLiteral("fine.seq")),
-          QStringLiteral("--junit"),
-          path(QStringLiteral("no/such/folder/report.xml"))},
+          QStringLiteral("--junit"), path(QStringLiteral("no/such/folder/report.xml"))},
          QStringLiteral("cannot write")},
         {"run without a file", {QStringLiteral("--run")}, QStringLiteral("--run needs a file")},
     };
     for (const Case& c : cases) {
         const Outcome outcome = tavrin(c.arguments);
         EXPECT_EQ(outcome.exitCode, 2) << c.name;
-        EXPECT_TRUE(outcome.err.contains(c.stderrHolds)) << c.name << ": " << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.contains(c.stderrHolds))
+            << c.name << ": " << outcome.err.toStdString();
         EXPECT_TRUE(outcome.out.isEmpty()) << c.name << ": " << outcome.out.toStdString();
     }
     // Nobody connected to the peer the scripts named.

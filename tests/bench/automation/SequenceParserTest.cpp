@@ -1,5 +1,5 @@
-#include "bench/automation/SequenceExpectation.h"
 #include "bench/automation/SequenceParser.h"
+#include "bench/automation/SequenceExpectation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Sequences run by the runner in this process, through the bench's real serial engine and
 // socket component, against the Python echo device on a pseudo-terminal and on TCP.
+#include "bench/automation/SequenceRunner.h"
 #include "bench/automation/BenchSequenceTransport.h"
 #include "bench/automation/SequenceExpectation.h"
 #include "bench/automation/SequenceParser.h"
-#include "bench/automation/SequenceRunner.h"
 #include "tests/bench/automation/EchoDevice.h"
 #include "tests/bench/net/SocketTestSupport.h"
 #include "tests/bench/serial/PortFolderTest.h"
@@ -34,7 +34,8 @@ struct SequenceOutcome {
 
     std::string transcript() const {
         std::string text;
-        for (const StepRun& step : steps) text += step.text + "\n";
+        for (const StepRun& step : steps)
+            text += step.text + "\n";
         return text;
     }
 };
@@ -46,11 +47,9 @@ SequenceOutcome runSequence(const std::string& script, int timeoutMs = 30000) {
     EXPECT_TRUE(parsed.ok()) << parsed.errorLine << ": " << parsed.error;
     BenchSequenceTransport transport;
     SequenceRunner runner(transport);
-    QObject::connect(&runner, &SequenceRunner::stepFinished,
-                     [&](const SequenceStepResult& result) {
-                         run.steps.push_back(
-                             {result.step->line, result.passed, result.ms, result.line()});
-                     });
+    QObject::connect(&runner, &SequenceRunner::stepFinished, [&](const SequenceStepResult& result) {
+        run.steps.push_back({result.step->line, result.passed, result.ms, result.line()});
+    });
     runner.start(parsed.steps);
     run.finished = waitUntil([&] { return !runner.isRunning(); }, timeoutMs);
     run.passed = runner.passedCount();
@@ -127,13 +126,13 @@ TEST_F(SequenceRun, TimeOutFailsOnTimeUsesUpTheInputAndTheRunGoesOn) {
     EchoDevice tcp = EchoDevice::onTcp();
     ASSERT_TRUE(tcp.isReady());
     const SequenceOutcome run = runSequence("tcp 127.0.0.1:" + std::to_string(tcp.port()) +
-                                "\n"
-                                "send \"AT\\r\"\n"
-                                "wait 300\n"
-                                "expect \"OK\" 400\n"
-                                "expect \"AT\" 100\n"
-                                "send \"d\"\n"
-                                "expect \"d\" 5000\n");
+                                            "\n"
+                                            "send \"AT\\r\"\n"
+                                            "wait 300\n"
+                                            "expect \"OK\" 400\n"
+                                            "expect \"AT\" 100\n"
+                                            "send \"d\"\n"
+                                            "expect \"d\" 5000\n");
     ASSERT_TRUE(run.finished);
     ASSERT_EQ(run.steps.size(), 7u) << run.transcript();
     const StepRun& timedOut = run.steps[3];
@@ -160,7 +159,7 @@ TEST_F(SequenceRun, ListenTcpWaitsForALateClient) {
         client.writeAll("hello");
     });
     const SequenceOutcome run = runSequence("listen tcp " + std::to_string(port) +
-                                "\nexpect \"hello\" 5000\nsend \"bye\"\n");
+                                            "\nexpect \"hello\" 5000\nsend \"bye\"\n");
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.failed, 0) << run.transcript();
     ASSERT_FALSE(run.steps.empty());
@@ -175,7 +174,7 @@ TEST_F(SequenceRun, ListenUdpAnswersTheLastSender) {
     QTimer::singleShot(300, [&] { sendDatagram(first, port, "one"); });
     QTimer::singleShot(500, [&] { sendDatagram(last, port, "two"); });
     const SequenceOutcome run = runSequence("listen udp " + std::to_string(port) +
-                                "\nexpect \"onetwo\" 5000\nsend \"back\"\n");
+                                            "\nexpect \"onetwo\" 5000\nsend \"back\"\n");
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.failed, 0) << run.transcript();
     EXPECT_EQ(last.readExactly(4), QByteArray("back"));
@@ -183,8 +182,9 @@ TEST_F(SequenceRun, ListenUdpAnswersTheLastSender) {
 }
 
 TEST_F(SequenceRun, PortThatCannotOpenFailsItsStepsWithTheReason) {
-    const SequenceOutcome run = runSequence("serial " + path(QStringLiteral("missing")).toStdString() +
-                                " 9600 8N1\nsend \"a\"\nclose\n");
+    const SequenceOutcome run =
+        runSequence("serial " + path(QStringLiteral("missing")).toStdString() +
+                    " 9600 8N1\nsend \"a\"\nclose\n");
     ASSERT_TRUE(run.finished);
     ASSERT_EQ(run.steps.size(), 3u);
     EXPECT_NE(run.steps[0].text.find("no such device"), std::string::npos) << run.steps[0].text;
