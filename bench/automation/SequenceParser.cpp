@@ -12,6 +12,8 @@ namespace {
 constexpr int LongestWaitMs = 24 * 60 * 60 * 1000;
 constexpr int MostRepeats = 1000000;
 constexpr int HighestPortNo = 256;
+// Deeper nesting serves no test; a bound keeps a hostile file from exhausting the stack.
+constexpr std::size_t DeepestRepeat = 64;
 
 // A line's fault; thrown inside the parser only, to leave each step's reading straight.
 struct LineFault {
@@ -288,10 +290,13 @@ SequenceParseResult SequenceParser::parse(std::string_view text) const {
             default:
                 break;
             }
-            if (step.kind == SequenceStepKind::Repeat)
+            if (step.kind == SequenceStepKind::Repeat) {
+                if (openRepeats.size() == DeepestRepeat)
+                    fault("repeats nest at most " + std::to_string(DeepestRepeat) + " deep");
                 openRepeats.push_back(std::move(step));
-            else
+            } else {
                 into.push_back(std::move(step));
+            }
         } catch (const LineFault& lineFault) {
             result.steps.clear();
             result.errorLine = lineNo;

@@ -151,6 +151,15 @@ TEST(SequenceParser, StepsNeedAnOpenedPane) {
     EXPECT_NE(result.error.find("no port or socket"), std::string::npos) << result.error;
 }
 
+TEST(SequenceParser, NestingDepthIsBounded) {
+    std::string text = "tcp 127.0.0.1:1\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "repeat 1\n";
+    const SequenceParseResult result = parse(text);
+    EXPECT_EQ(result.errorLine, 66);
+    EXPECT_NE(result.error.find("at most 64 deep"), std::string::npos) << result.error;
+}
+
 TEST(SequenceParser, UnclosedRepeatIsReportedAtItsOwnLine) {
     const SequenceParseResult result = parse("tcp 127.0.0.1:1\n"
                                              "repeat 2\n"
