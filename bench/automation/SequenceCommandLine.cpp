@@ -16,11 +16,6 @@
 #include <cstring>
 #include <string>
 
-const char* const SequenceCommandLineUsage =
-    "  --run FILE      run the test sequence FILE without a window; exit status 0 when every\n"
-    "                  step passed, 1 when one failed, 2 when the file has an error\n"
-    "  --junit REPORT  with --run, also write a JUnit XML report to REPORT\n";
-
 namespace {
 
 // Bytes still on their way when the last step ended get this long to go out.

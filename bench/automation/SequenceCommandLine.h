@@ -12,6 +12,3 @@
 // when it does not, so that the program starts its window. Decides before any application
 // object exists and makes the one it needs.
 std::optional<int> runSequenceCommandLine(int& argc, char** argv);
-
-// The lines about these switches for the program's usage text.
-extern const char* const SequenceCommandLineUsage;

@@ -42,6 +42,8 @@ bool SequenceJUnitReport::write(QIODevice& out) const {
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("testsuites"));
+    xml.writeAttribute(QStringLiteral("tests"), QString::number(m_cases.size()));
+    xml.writeAttribute(QStringLiteral("failures"), QString::number(failures));
     xml.writeStartElement(QStringLiteral("testsuite"));
     xml.writeAttribute(QStringLiteral("name"), xmlSafe(m_suiteName));
     xml.writeAttribute(QStringLiteral("tests"), QString::number(m_cases.size()));

@@ -108,10 +108,10 @@ public:
 private:
     void readSerial(SequenceSerialLine& serial) {
         const std::string_view port = m_line.word();
-        const std::string upper = lowerCase(port);
+        const std::string lower = lowerCase(port);
         if (port.starts_with('/')) {
             serial.port = port;
-        } else if (upper.starts_with("com")) {
+        } else if (lower.starts_with("com")) {
             const auto n = number(port.substr(3), 1, HighestPortNo, "the COM port number");
             serial.port = "COM" + std::to_string(n);
         } else {
