@@ -50,6 +50,7 @@ void frmDocument::activate() {
         StatusBar1[1]->setText(LoadResString(5091));
         return;
     }
+    if (!prepareAdmission()) return;
     resetDataPath();
     if (!(chkVPort->isChecked() ? createVirtualPort() : openSerialPort())) return;
     if (!prepareNetwork()) return;
