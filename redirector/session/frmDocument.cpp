@@ -207,6 +207,7 @@ void frmDocument::closeEvent(QCloseEvent* event) {
 void frmDocument::releaseControls() {
     Timer1->stop();
     m_reopenTimer->stop();
+    endAnnouncement();
     MSComm1.setPortOpen(false);
     for (int i = 0; i < Winsock1.count(); ++i)
         Winsock1[i].close();

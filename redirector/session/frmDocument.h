@@ -3,6 +3,7 @@
 // One redirector session: the window that ties a serial port (or a virtual port it creates)
 // to a TCP/IP endpoint, with its settings, its activation toggle and its status lines.
 
+#include "platform/ServiceAnnouncer.h"
 #include "redirector/controls/SerialPortControl.h"
 #include "redirector/controls/SocketArray.h"
 #include "redirector/controls/VirtualSerialPort.h"
@@ -225,6 +226,10 @@ private:
     bool prepareAdmission();
     bool admitClient(int requestID);
 
+    // announcement on the local network
+    void startAnnouncement();
+    void endAnnouncement();
+
     // status
     void setLamp(int index, bool active);
     void showClientCount();
@@ -246,4 +251,5 @@ private:
     std::optional<SerialLineSettings> m_virtualPortSettings; // the application's, as sent
     bool m_portControlShown = false;
     ClientAdmission m_admission; // read from AllowedClients and MaxClients at activation
+    std::unique_ptr<ServiceAnnouncer> m_announcer; // while an announced session is active
 };

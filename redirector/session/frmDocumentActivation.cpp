@@ -57,6 +57,7 @@ void frmDocument::activate() {
     setWindowTitle(captionFor(Combo2->currentText()));
     setSettingsEnabled(false);
     Command1->setText(LoadResString(5118));
+    startAnnouncement();
 }
 
 void frmDocument::deactivate() {
@@ -66,6 +67,7 @@ void frmDocument::deactivate() {
     } else {
         closeSerialPort();
     }
+    endAnnouncement();
     resetDataPath();
     for (int i = 0; i <= HighestSocketIndex && i < Winsock1.count(); ++i) {
         Winsock1[i].close();
