@@ -6,6 +6,7 @@
 #include "redirector/session/SessionAnnouncement.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QSysInfo>
 
 void frmDocument::startAnnouncement() {
@@ -17,8 +18,11 @@ void frmDocument::startAnnouncement() {
     // Sessions speak plain TCP here: there is no TLS layer to announce.
     announcement.tls = false;
     announcement.remotePortControl = chkRemoteControl->isChecked();
-    announcement.device = chkVPort->isChecked() ? VSPort1.devicePath()
-                                                : MSComm1.portMap().devicePath(ComPortNumber);
+    const QString device = chkVPort->isChecked() ? VSPort1.devicePath()
+                                                 : MSComm1.portMap().devicePath(ComPortNumber);
+    // The device itself (/dev/ttyUSB0), not the port folder's link to it.
+    const QString target = QFileInfo(device).canonicalFilePath();
+    announcement.device = target.isEmpty() ? device : target;
     m_announcer = ServiceAnnouncer::create();
     m_announcer->publish(announcement.service(), [this](const QString& reason) {
         LogErrors(QStringLiteral("Could not announce the session: ") + reason);
