@@ -59,8 +59,7 @@ void AvahiAnnouncer::clientChanged(AvahiClient* client, AvahiClientState state, 
     }
 }
 
-void AvahiAnnouncer::groupChanged(AvahiEntryGroup* group, AvahiEntryGroupState state,
-                                  void* self) {
+void AvahiAnnouncer::groupChanged(AvahiEntryGroup* group, AvahiEntryGroupState state, void* self) {
     auto* announcer = static_cast<AvahiAnnouncer*>(self);
     if (state == AVAHI_ENTRY_GROUP_COLLISION) {
         announcer->takeAlternativeName();

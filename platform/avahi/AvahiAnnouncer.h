@@ -27,7 +27,7 @@ private:
     void fail(const QString& reason);
 
     AvahiQtPoll m_poll;
-    QObject m_context;      // deferred reports die with it
+    QObject m_context;         // deferred reports die with it
     unsigned m_generation = 0; // counts withdrawals, so that a late report is recognised
     AvahiClient* m_client = nullptr;
     AvahiEntryGroup* m_group = nullptr;

@@ -75,9 +75,9 @@ void AvahiBrowser::resolved(AvahiServiceResolver* resolver, AvahiIfIndex interfa
         found.service = {found.name, QString::fromUtf8(type), port, {}, QString::fromLatin1(text)};
         for (AvahiStringList* record = txt; record != nullptr;
              record = avahi_string_list_get_next(record))
-            found.service.txt.append(QString::fromUtf8(
-                reinterpret_cast<const char*>(avahi_string_list_get_text(record)),
-                static_cast<qsizetype>(avahi_string_list_get_size(record))));
+            found.service.txt.append(
+                QString::fromUtf8(reinterpret_cast<const char*>(avahi_string_list_get_text(record)),
+                                  static_cast<qsizetype>(avahi_string_list_get_size(record))));
         browser->forget(interface, protocol, found.name, found.domain);
         browser->m_found.append(found);
         Q_EMIT browser->servicesChanged();

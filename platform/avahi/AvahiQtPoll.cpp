@@ -45,8 +45,8 @@ void watchUpdate(AvahiWatch* w, AvahiWatchEvent events) {
     w->writer->setEnabled((events & AVAHI_WATCH_OUT) != 0);
 }
 
-AvahiWatch* watchNew(const AvahiPoll*, int fd, AvahiWatchEvent events,
-                     AvahiWatchCallback callback, void* userdata) {
+AvahiWatch* watchNew(const AvahiPoll*, int fd, AvahiWatchEvent events, AvahiWatchCallback callback,
+                     void* userdata) {
     auto* w = new AvahiWatch;
     w->fd = fd;
     w->callback = callback;

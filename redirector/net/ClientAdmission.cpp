@@ -79,7 +79,8 @@ bool ClientAdmission::parseEntry(std::string_view entry, Range& range) {
     int bits = hostBits;
     if (slash != std::string_view::npos) {
         const std::string_view digits = entry.substr(slash + 1);
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), bits);
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), bits);
         if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
             bits < 0 || bits > hostBits)
             return false;

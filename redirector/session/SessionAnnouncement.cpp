@@ -1,8 +1,8 @@
 #include "redirector/session/SessionAnnouncement.h"
 
 NetworkService SessionAnnouncement::service() const {
-    QString stack = remotePortControl ? QStringLiteral("telnet(rfc2217),tcp")
-                                      : QStringLiteral("tcp");
+    QString stack =
+        remotePortControl ? QStringLiteral("telnet(rfc2217),tcp") : QStringLiteral("tcp");
     if (tls) stack.prepend(QStringLiteral("ssl,"));
     NetworkService service;
     service.name = QStringLiteral("norvex COM%1 on %2").arg(comPort).arg(hostName);

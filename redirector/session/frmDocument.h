@@ -105,7 +105,7 @@ public:
     QString UserPromptResponse;
     QString PasswordPrompt;
     QString PasswordPromptResponse;
-    QString AllowedClients;     // addresses and CIDR ranges; empty: everyone
+    QString AllowedClients;      // addresses and CIDR ranges; empty: everyone
     std::int16_t MaxClients = 0; // 0: MaxClientSockets
     std::int16_t Announce = 0;
 

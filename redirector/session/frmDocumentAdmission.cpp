@@ -17,10 +17,10 @@ namespace {
 
 QString addressText(const sockaddr_storage& peer) {
     char text[INET6_ADDRSTRLEN] = {};
-    const void* address = peer.ss_family == AF_INET6
-                              ? static_cast<const void*>(
-                                    &reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr)
-                              : &reinterpret_cast<const sockaddr_in*>(&peer)->sin_addr;
+    const void* address =
+        peer.ss_family == AF_INET6
+            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_addr)
+            : &reinterpret_cast<const sockaddr_in*>(&peer)->sin_addr;
     if (::inet_ntop(peer.ss_family, address, text, sizeof text) == nullptr) return QString();
     return QString::fromLatin1(text);
 }

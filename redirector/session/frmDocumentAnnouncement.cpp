@@ -18,8 +18,8 @@ void frmDocument::startAnnouncement() {
     // Sessions speak plain TCP here: there is no TLS layer to announce.
     announcement.tls = false;
     announcement.remotePortControl = chkRemoteControl->isChecked();
-    const QString device = chkVPort->isChecked() ? VSPort1.devicePath()
-                                                 : MSComm1.portMap().devicePath(ComPortNumber);
+    const QString device =
+        chkVPort->isChecked() ? VSPort1.devicePath() : MSComm1.portMap().devicePath(ComPortNumber);
     // The device itself (/dev/ttyUSB0), not the port folder's link to it.
     const QString target = QFileInfo(device).canonicalFilePath();
     announcement.device = target.isEmpty() ? device : target;

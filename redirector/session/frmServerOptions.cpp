@@ -1,8 +1,8 @@
 #include "redirector/session/frmServerOptions.h"
 
+#include "redirector/net/ClientAdmission.h"
 #include "redirector/session/OptionDialogParts.h"
 #include "redirector/session/OptionTransfer.h"
-#include "redirector/net/ClientAdmission.h"
 #include "redirector/tools/LoadResource.h"
 
 #include <QCheckBox>
@@ -32,7 +32,8 @@ frmServerOptions::frmServerOptions(OptionTransfer& options, QWidget* parent)
     clients->addRow(QStringLiteral("Allowed clients:"), txtAllowedClients);
     spnMaxClients = new QSpinBox(Frame3);
     spnMaxClients->setRange(0, ClientAdmission::ProgramLimit);
-    spnMaxClients->setSpecialValueText(QStringLiteral("The program's limit (%1)").arg(ClientAdmission::ProgramLimit));
+    spnMaxClients->setSpecialValueText(
+        QStringLiteral("The program's limit (%1)").arg(ClientAdmission::ProgramLimit));
     clients->addRow(QStringLiteral("Most clients at once:"), spnMaxClients);
     chkAnnounce = new QCheckBox(QStringLiteral("Announce on the local network"), Frame3);
     clients->addRow(chkAnnounce);

@@ -14,8 +14,8 @@ struct OptionTransfer;
 
 // "Server I/O Options": shows and sets AllowMultiConnect, ServerTCPOptions and
 // ServerSerialOptions of the option record, and who may connect (AllowedClients, MaxClients)
-// and whether the session is announced (Announce). Cancel, Escape and closing the window store -1 in
-// AllowMultiConnect. GUI thread only.
+// and whether the session is announced (Announce). Cancel, Escape and closing the window store -1
+// in AllowMultiConnect. GUI thread only.
 class frmServerOptions : public QDialog {
     Q_OBJECT
 public:

@@ -59,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         AllowCase{"0.0.0.0/0", "198.51.100.1", true}, AllowCase{"0.0.0.0/0", "2001:db8::1", false},
         // Any entry of several, separated by commas, blanks or both.
         AllowCase{"10.1.1.1, 127.0.0.1 ::1", "127.0.0.1", true},
-        AllowCase{"10.1.1.1,127.0.0.1", "10.1.1.2", false},
-        AllowCase{"::1/128", "::1", true}, AllowCase{"::1/128", "::2", false},
-        AllowCase{"fd00::/8", "::1", false}, AllowCase{"fd00::/8", "fdff:1::5", true},
+        AllowCase{"10.1.1.1,127.0.0.1", "10.1.1.2", false}, AllowCase{"::1/128", "::1", true},
+        AllowCase{"::1/128", "::2", false}, AllowCase{"fd00::/8", "::1", false},
+        AllowCase{"fd00::/8", "fdff:1::5", true},
         AllowCase{"2001:db8::/33", "2001:db8:7fff::1", true},
         AllowCase{"2001:db8::/33", "2001:db8:8000::1", false},
         // An IPv6 entry never takes in an IPv4 peer unless it names the mapped form...
@@ -75,11 +75,16 @@ TEST(AllowListEntries, UnreadableEntryIsNamedAndChangesNothing) {
     const struct {
         const char* list;
         const char* bad;
-    } cases[] = {{"127.0.0.1, 300.1.1.1", "300.1.1.1"}, {"10.0.0.0/33", "10.0.0.0/33"},
-                 {"::1/129", "::1/129"},                {"10.0.0.0/", "10.0.0.0/"},
-                 {"10.0.0.0/-1", "10.0.0.0/-1"},        {"10.0.0.0/8x", "10.0.0.0/8x"},
-                 {"host.example", "host.example"},      {"/8", "/8"},
-                 {"1.2.3.4;5.6.7.8", "1.2.3.4;5.6.7.8"}, {"fe80::1%eth0", "fe80::1%eth0"}};
+    } cases[] = {{"127.0.0.1, 300.1.1.1", "300.1.1.1"},
+                 {"10.0.0.0/33", "10.0.0.0/33"},
+                 {"::1/129", "::1/129"},
+                 {"10.0.0.0/", "10.0.0.0/"},
+                 {"10.0.0.0/-1", "10.0.0.0/-1"},
+                 {"10.0.0.0/8x", "10.0.0.0/8x"},
+                 {"host.example", "host.example"},
+                 {"/8", "/8"},
+                 {"1.2.3.4;5.6.7.8", "1.2.3.4;5.6.7.8"},
+                 {"fe80::1%eth0", "fe80::1%eth0"}};
     for (const auto& c : cases) {
         ClientAdmission admission = allowing("127.0.0.2");
         std::string bad;

@@ -20,17 +20,24 @@ TEST(SessionAnnouncementRecords, NameTheLayersAndTheDevice) {
         QStringList txt;
     } cases[] = {
         {false, false, "/dev/ttyUSB0", {"provider=norvex", "stack=tcp", "device=/dev/ttyUSB0"}},
-        {false, true, "/dev/ttyS0", {"provider=norvex", "stack=telnet(rfc2217),tcp",
-                                     "device=/dev/ttyS0"}},
+        {false,
+         true,
+         "/dev/ttyS0",
+         {"provider=norvex", "stack=telnet(rfc2217),tcp", "device=/dev/ttyS0"}},
         {true, false, "", {"provider=norvex", "stack=ssl,tcp"}},
-        {true, true, "/dev/pts/4", {"provider=norvex", "stack=ssl,telnet(rfc2217),tcp",
-                                    "device=/dev/pts/4"}},
+        {true,
+         true,
+         "/dev/pts/4",
+         {"provider=norvex", "stack=ssl,telnet(rfc2217),tcp", "device=/dev/pts/4"}},
     };
     for (const auto& c : cases) {
-        const NetworkService service =
-            SessionAnnouncement{7, QStringLiteral("bench-pc"), 4001, c.tls, c.portControl,
-                                QString::fromLatin1(c.device)}
-                .service();
+        const NetworkService service = SessionAnnouncement{7,
+                                                           QStringLiteral("bench-pc"),
+                                                           4001,
+                                                           c.tls,
+                                                           c.portControl,
+                                                           QString::fromLatin1(c.device)}
+                                           .service();
         EXPECT_EQ(service.name, QStringLiteral("norvex COM7 on bench-pc"));
         EXPECT_EQ(service.type, QStringLiteral("_iostream._tcp"));
         EXPECT_EQ(service.port, 4001);
@@ -63,7 +70,9 @@ TEST_F(AnnouncedSession, IsListedWithItsRecordsWhileActiveAndGoneAfter) {
 
     QString line;
     ASSERT_TRUE(waitUntil(
-        [&] { return !(line = sessionLine(avahi.browse(QStringLiteral("_iostream._tcp")))).isEmpty(); },
+        [&] {
+            return !(line = sessionLine(avahi.browse(QStringLiteral("_iostream._tcp")))).isEmpty();
+        },
         20000));
     EXPECT_TRUE(line.contains(QStringLiteral(";127.0.0.1;%1;").arg(port))) << line.toStdString();
     for (const QString& record :
