@@ -54,3 +54,4 @@ configure_and_build() {
   configure_tree "$@"
   build_tree "$1"
 }
+BUILD_PACKAGES+=(libavahi-client-dev avahi-daemon avahi-utils dbus)

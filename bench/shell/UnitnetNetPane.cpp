@@ -5,9 +5,11 @@
 #include "bench/datapath/Codec.h"
 #include "bench/datapath/LoopWait.h"
 #include "bench/net/cmSocket.h"
+#include "bench/shell/AnnouncedServerMenu.h"
 #include "bench/shell/Unitnet.h"
 #include "bench/ui/TcmIPEdit.h"
 #include "platform/Prompts.h"
+#include "platform/ServiceBrowser.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -49,6 +51,8 @@ void TFormNet::createSocket() {
         LoopWait::wake();
     });
     MySocket->SetBufferSize(65535);
+    // The server address box offers the servers announced on the network; owned by the box.
+    new AnnouncedServerMenu(cmIPEdit_Local, Edit_PortNUM, ServiceBrowser::create());
 }
 
 QString TFormNet::peerText(quint32 ip, quint16 port) {
@@ -145,6 +149,8 @@ void TFormNet::UpdateNetControls() {
                        static_cast<QWidget*>(cmIPEdit_Local), static_cast<QWidget*>(Edit_PortNUM)})
         w->setEnabled(!active);
     PanelToolBar->setVisible(active);
+    cmIPEdit_Local->findChild<AnnouncedServerMenu*>()->setOffered(!active &&
+                                                                  protocol == cmTcpClient);
     showNetCaptions();
 }
 

@@ -40,6 +40,8 @@ public:
     // 8; stop bits 1, 1.5 or 2. Takes effect at once on an open port.
     bool setSettings(const QString& text);
     QString settings() const { return m_settingsText; }
+    // Where COMn is found.
+    const PortMap& portMap() const { return m_map; }
     // The line settings and handshake the port is given, as termios knows them.
     const SerialLineSettings& lineSettings() const { return m_line; }
     // HandshakeNone, HandshakeXonXoff or HandshakeRtsCts. Takes effect at once.

@@ -21,6 +21,11 @@ struct OptionTransfer {
     QString PasswordPrompt;
     QString PasswordPromptResponse;
     bool LoginCancelled = false;
+    // Server sessions: who may connect, how many at once (0: the program's limit), and
+    // whether the session is announced on the local network.
+    QString AllowedClients;
+    std::int16_t MaxClients = 0;
+    std::int16_t Announce = 0;
 
     // The program's record.
     static OptionTransfer& shared();

@@ -116,12 +116,18 @@ void frmDocument::Command2_Click() {
         options.AllowMultiConnect = AllowMultiConnect;
         options.ServerSerialOptions = ServerSerialOptions;
         options.ServerTCPOptions = ServerTCPOptions;
+        options.AllowedClients = AllowedClients;
+        options.MaxClients = MaxClients;
+        options.Announce = Announce;
         frmServerOptions dialog(options, this);
         m_prompts.runModal(dialog);
         if (options.AllowMultiConnect != -1) {
             AllowMultiConnect = options.AllowMultiConnect;
             ServerSerialOptions = options.ServerSerialOptions;
             ServerTCPOptions = options.ServerTCPOptions;
+            AllowedClients = options.AllowedClients;
+            MaxClients = options.MaxClients;
+            Announce = options.Announce;
         }
         return;
     }
@@ -162,6 +168,9 @@ void frmDocument::Getstatus() {
     options.UserPromptResponse = UserPromptResponse;
     options.PasswordPrompt = PasswordPrompt;
     options.PasswordPromptResponse = PasswordPromptResponse;
+    options.AllowedClients = AllowedClients;
+    options.MaxClients = MaxClients;
+    options.Announce = Announce;
 }
 
 void frmDocument::UpdateStatus() {
@@ -175,6 +184,9 @@ void frmDocument::UpdateStatus() {
     UserPromptResponse = options.UserPromptResponse;
     PasswordPrompt = options.PasswordPrompt;
     PasswordPromptResponse = options.PasswordPromptResponse;
+    AllowedClients = options.AllowedClients;
+    MaxClients = options.MaxClients;
+    Announce = options.Announce;
 }
 
 void frmDocument::showComStatus(const QString& state) {
@@ -195,6 +207,7 @@ void frmDocument::closeEvent(QCloseEvent* event) {
 void frmDocument::releaseControls() {
     Timer1->stop();
     m_reopenTimer->stop();
+    endAnnouncement();
     MSComm1.setPortOpen(false);
     for (int i = 0; i < Winsock1.count(); ++i)
         Winsock1[i].close();

@@ -3,9 +3,11 @@
 // One redirector session: the window that ties a serial port (or a virtual port it creates)
 // to a TCP/IP endpoint, with its settings, its activation toggle and its status lines.
 
+#include "platform/ServiceAnnouncer.h"
 #include "redirector/controls/SerialPortControl.h"
 #include "redirector/controls/SocketArray.h"
 #include "redirector/controls/VirtualSerialPort.h"
+#include "redirector/net/ClientAdmission.h"
 #include "redirector/session/ByteBuffer.h"
 
 #include <QWidget>
@@ -103,6 +105,9 @@ public:
     QString UserPromptResponse;
     QString PasswordPrompt;
     QString PasswordPromptResponse;
+    QString AllowedClients;      // addresses and CIDR ranges; empty: everyone
+    std::int16_t MaxClients = 0; // 0: MaxClientSockets
+    std::int16_t Announce = 0;
 
     // The remote-ping tick counter shared by every session of the program.
     static inline std::int32_t PingTicks = 0;
@@ -217,6 +222,14 @@ private:
     int serialDescriptor() const;
     SerialLineSettings serialSideSettings() const;
 
+    // client admission
+    bool prepareAdmission();
+    bool admitClient(int requestID);
+
+    // announcement on the local network
+    void startAnnouncement();
+    void endAnnouncement();
+
     // status
     void setLamp(int index, bool active);
     void showClientCount();
@@ -237,4 +250,6 @@ private:
     int m_ownBaudEntries = 0;                  // rates a client chose are added after these
     std::optional<SerialLineSettings> m_virtualPortSettings; // the application's, as sent
     bool m_portControlShown = false;
+    ClientAdmission m_admission; // read from AllowedClients and MaxClients at activation
+    std::unique_ptr<ServiceAnnouncer> m_announcer; // while an announced session is active
 };

@@ -50,12 +50,14 @@ void frmDocument::activate() {
         StatusBar1[1]->setText(LoadResString(5091));
         return;
     }
+    if (!prepareAdmission()) return;
     resetDataPath();
     if (!(chkVPort->isChecked() ? createVirtualPort() : openSerialPort())) return;
     if (!prepareNetwork()) return;
     setWindowTitle(captionFor(Combo2->currentText()));
     setSettingsEnabled(false);
     Command1->setText(LoadResString(5118));
+    startAnnouncement();
 }
 
 void frmDocument::deactivate() {
@@ -65,6 +67,7 @@ void frmDocument::deactivate() {
     } else {
         closeSerialPort();
     }
+    endAnnouncement();
     resetDataPath();
     for (int i = 0; i <= HighestSocketIndex && i < Winsock1.count(); ++i) {
         Winsock1[i].close();

@@ -83,6 +83,7 @@ void frmDocument::Winsock1_Connect(int /*Index*/) {
 void frmDocument::Winsock1_ConnectionRequest(int Index, int requestID) {
     if (Index != 0 || ServerMode != 1 || (AllowMultiConnect == 0 && ConnectedClients != 0))
         return; // not taken: the socket closes it again
+    if (!admitClient(requestID)) return;
     int slot = 1;
     while (slot <= HighestSocketIndex && Winsock1[slot].state() != SocketControl::StateClosed)
         ++slot;

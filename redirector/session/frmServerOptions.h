@@ -6,13 +6,16 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 struct OptionTransfer;
 
 // "Server I/O Options": shows and sets AllowMultiConnect, ServerTCPOptions and
-// ServerSerialOptions of the option record. Cancel, Escape and closing the window store -1 in
-// AllowMultiConnect. GUI thread only.
+// ServerSerialOptions of the option record, and who may connect (AllowedClients, MaxClients)
+// and whether the session is announced (Announce). Cancel, Escape and closing the window store -1
+// in AllowMultiConnect. GUI thread only.
 class frmServerOptions : public QDialog {
     Q_OBJECT
 public:
@@ -23,6 +26,10 @@ public:
     std::array<QRadioButton*, 3> OptionTCP{};
     QGroupBox* Frame2 = nullptr;
     std::array<QRadioButton*, 3> OptionSerial{};
+    QGroupBox* Frame3 = nullptr; // admission and announcement
+    QLineEdit* txtAllowedClients = nullptr;
+    QSpinBox* spnMaxClients = nullptr; // 0: the program's limit
+    QCheckBox* chkAnnounce = nullptr;
     QPushButton* Command1 = nullptr; // OK
     QPushButton* Command2 = nullptr; // Cancel
 

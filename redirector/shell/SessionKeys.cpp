@@ -115,6 +115,11 @@ const SessionKey Keys[] = {
     promptKey<&OptionTransfer::PasswordPrompt>("PasswordPrompt", "Password:"),
     promptKey<&OptionTransfer::PasswordPromptResponse>("PasswordPromptResponse", ""),
     checkKey<&frmDocument::chkRemoteControl>("RemotePortControl"),
+
+    // Client admission and announcement of server sessions.
+    promptKey<&OptionTransfer::AllowedClients>("AllowedClients", ""),
+    optionKey<&OptionTransfer::MaxClients>("MaxClients", 0),
+    optionKey<&OptionTransfer::Announce>("Announce", 0),
 };
 
 } // namespace

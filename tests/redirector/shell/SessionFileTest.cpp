@@ -74,6 +74,8 @@ TEST_F(SessionFileTest, EmptySectionLoadsTheLoadersDefaults) {
     EXPECT_EQ(session->ConnectOnVirtualOpen, 1);
     EXPECT_EQ(session->UserPrompt, QStringLiteral("Username:"));
     EXPECT_EQ(session->PasswordPrompt, QStringLiteral("Password:"));
+    EXPECT_TRUE(session->AllowedClients.isEmpty());
+    EXPECT_EQ(QList<int>({session->MaxClients, session->Announce}), QList<int>({0, 0}));
     EXPECT_EQ(window->AutoActivate, (QList<std::int16_t>{0, 0, 0}));
 }
 
@@ -182,6 +184,9 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
     session->PasswordPrompt = QStringLiteral("pass:");
     session->PasswordPromptResponse = QStringLiteral("hunter2");
     session->chkRemoteControl->setChecked(true);
+    session->AllowedClients = QStringLiteral("10.0.0.0/8, ::1");
+    session->MaxClients = 7;
+    session->Announce = 1;
     window->NewSession(); // a second, untouched session
 
     ASSERT_TRUE(window->writeprofilesettings(path("all.vmr")));
@@ -194,7 +199,8 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
                                   "ServerSerialOptions=0\nServerTCPOptions=0\nClientOptions=0\n"
                                   "ConnectOnVirtualOpen=1\nUserPrompt=\nUserPromptResponse=\n"
                                   "PasswordPrompt=\nPasswordPromptResponse=\n"
-                                  "RemotePortControl=0\n";
+                                  "RemotePortControl=0\n"
+                                  "AllowedClients=\nMaxClients=0\nAnnounce=0\n";
     EXPECT_EQ(readFile(path("all.vmr")),
               "[Velmar]\nMainLeft=1500\nMainTop=750\nMainWidth=6000\nMainHeight=4500\n"
               "NumSessions=2\nWindowState=0\nOnErrorRunApp=/usr/bin/logger -t norvex\n"
@@ -207,6 +213,7 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
               "ServerSerialOptions=2\nServerTCPOptions=1\nClientOptions=2\n"
               "ConnectOnVirtualOpen=0\nUserPrompt=login:\nUserPromptResponse=admin\n"
               "PasswordPrompt=pass:\nPasswordPromptResponse=hunter2\nRemotePortControl=1\n"
+              "AllowedClients=10.0.0.0/8, ::1\nMaxClients=7\nAnnounce=1\n"
               "\n[Session2]\n" +
                   newSession);
 
@@ -241,6 +248,8 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
                            loaded->PasswordPromptResponse}),
               QStringList({"login:", "admin", "pass:", "hunter2"}));
     EXPECT_TRUE(loaded->chkRemoteControl->isChecked());
+    EXPECT_EQ(loaded->AllowedClients, QStringLiteral("10.0.0.0/8, ::1"));
+    EXPECT_EQ(QList<int>({loaded->MaxClients, loaded->Announce}), QList<int>({7, 1}));
     // A file from before the option loads with it off.
     EXPECT_FALSE(reloaded->sessions()[1]->chkRemoteControl->isChecked());
 }
