@@ -1,3 +1,4 @@
+#include "bench/shell/BenchUsage.h"
 #include "bench/shell/Unitnet.h"
 #include "platform/ProgramDocument.h"
 #include "platform/ProgramFolder.h"
@@ -8,6 +9,10 @@
 #include <QDir>
 
 int main(int argc, char** argv) {
+    // Help and version need no display: they are answered before anything starts.
+    if (const std::optional<int> status =
+            answerCommonSwitches(programArguments(argc, argv), benchUsage()))
+        return *status;
     QApplication app(argc, argv);
     const QString program = QStringLiteral("tavrin");
     QApplication::setApplicationName(program);
@@ -20,6 +25,7 @@ int main(int argc, char** argv) {
     const QString settings =
         QDir(ProgramFolder::path(program)).filePath(QStringLiteral("tavrin.cfg"));
     TFormNet window({prompts, shell, guide, settings});
+    QApplication::setWindowIcon(window.windowIcon()); // for its dialogs too
     window.show();
     return app.exec();
 }
