@@ -136,6 +136,8 @@ TEST_F(ReceiveTest, RedirectionAppendsOrOverwritesAnExistingFileAsTheUserChooses
     form->CheckBox_ReceiveAutoReturn->setChecked(true);
     form->CheckBox_ReceiveShowHex->setChecked(false);
     toNet("shown before");
+    const QString shownBefore = shown(form->TextRecv);
+    ASSERT_TRUE(shownBefore.contains("shown before"));
     const QString path = writeFile("capture.txt", "old\n");
 
     // Cancel: the box stays as it was and unchecked.
@@ -169,8 +171,9 @@ TEST_F(ReceiveTest, RedirectionAppendsOrOverwritesAnExistingFileAsTheUserChooses
     form->Label_ClearRecvClick();
     EXPECT_EQ(prompts.lastQuestion()->text, "接收转向至文件时无法执行该操作！");
 
+    // Unchecked, the box shows again what it showed before the note.
     form->CheckBox_FileOutput->setChecked(false);
-    EXPECT_EQ(shown(form->TextRecv), "");
+    EXPECT_EQ(shown(form->TextRecv), shownBefore);
     EXPECT_FALSE(form->TextRecv->isReadOnly());
 
     redirect(form->CheckBox_FileOutput, path, 1, 2); // overwrite
