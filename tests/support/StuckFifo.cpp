@@ -12,9 +12,11 @@ StuckFifo::StuckFifo(const QString& path, int rescueMs) : m_path(path) {
     if (!m_valid) return;
     m_watchdog = std::thread([this, rescueMs] {
         std::unique_lock lock(m_mutex);
-        while (
-            !m_wake.wait_for(lock, std::chrono::milliseconds(rescueMs), [this] { return m_done; }))
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(rescueMs),
+                                [this] { return m_done; })) {
             if (freeReader()) m_rescued = true;
+            freeWriter();
+        }
     });
 }
 
@@ -36,6 +38,12 @@ bool StuckFifo::freeReader() const {
     if (fd < 0) return false;
     ::close(fd);
     return true;
+}
+
+void StuckFifo::freeWriter() const {
+    // A writer waiting in open() goes on once a reader came, even one that left again.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
 }
 
 bool StuckFifo::readerCameBy() {

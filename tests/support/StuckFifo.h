@@ -7,9 +7,10 @@
 #include <mutex>
 #include <thread>
 
-// A FIFO nobody writes to: a reader that opens it waits for good, as a reader of /proc/kmsg
-// does. So that a faulty program under test still ends, a watchdog lets such a reader go after
-// `rescueMs`; readerCameBy() then tells that someone tried to read it.
+// A FIFO nobody writes to or reads from: a reader that opens it waits for good, as a reader of
+// /proc/kmsg does, and so does a writer. So that a faulty program under test still ends, a
+// watchdog lets such a reader or writer go every `rescueMs`; readerCameBy() then tells that
+// someone tried to read it.
 class StuckFifo {
 public:
     explicit StuckFifo(const QString& path, int rescueMs = 5000);
@@ -24,6 +25,7 @@ public:
 private:
     // Opens the FIFO for writing without waiting: true when a reader has it open.
     bool freeReader() const;
+    void freeWriter() const;
 
     QString m_path;
     bool m_valid = false;

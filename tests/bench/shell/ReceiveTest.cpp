@@ -2,6 +2,7 @@
 
 #include "bench/net/cmSocket.h"
 #include "bench/ui/ReceiveBox.h"
+#include "tests/support/StuckFifo.h"
 #include "tests/support/TestWait.h"
 
 #include <QAction>
@@ -283,6 +284,14 @@ TEST_F(ReceiveTest, TimeStampsStartEachLineOfBothBoxesButNeverACapture) {
 
     form->MN_ShowTimeStamps->trigger();
     EXPECT_FALSE(form->ShowTimeStamps);
+}
+
+TEST_F(ReceiveTest, CaptureFileMustBeARegularFile) {
+    StuckFifo fifo(folder.filePath("fifo.txt"));
+    ASSERT_TRUE(fifo.isValid());
+    redirect(form->CheckBox_FileOutput, fifo.path());
+    EXPECT_FALSE(form->CheckBox_FileOutput->isChecked());
+    EXPECT_EQ(prompts.lastQuestion()->text, "Can not open file!");
 }
 
 TEST_F(ReceiveTest, ChoosingAnExistingCaptureFileAsksOnlyTheProgramsQuestion) {
