@@ -1,4 +1,5 @@
 #include "bench/automation/SequenceCommandLine.h"
+#include "bench/shell/BenchUsage.h"
 #include "bench/shell/Unitnet.h"
 #include "platform/ProgramDocument.h"
 #include "platform/ProgramFolder.h"
@@ -11,7 +12,11 @@
 #include <optional>
 
 int main(int argc, char** argv) {
-    // A sequence run needs no window, so it is decided before any display is asked for.
+    // Help and version need no display: they are answered before anything starts.
+    if (const std::optional<int> status =
+            answerCommonSwitches(programArguments(argc, argv), benchUsage()))
+        return *status;
+    // A sequence run needs no window either.
     if (const std::optional<int> status = runSequenceCommandLine(argc, argv)) return *status;
     QApplication app(argc, argv);
     const QString program = QStringLiteral("tavrin");
@@ -25,6 +30,7 @@ int main(int argc, char** argv) {
     const QString settings =
         QDir(ProgramFolder::path(program)).filePath(QStringLiteral("tavrin.cfg"));
     TFormNet window({prompts, shell, guide, settings});
+    QApplication::setWindowIcon(window.windowIcon()); // for its dialogs too
     window.show();
     return app.exec();
 }

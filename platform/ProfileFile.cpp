@@ -1,8 +1,8 @@
 #include "platform/ProfileFile.h"
 
 #include "platform/FileReplace.h"
+#include "platform/UserFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <limits>
@@ -104,18 +104,14 @@ void ProfileFile::load() {
         m_loadError = QStringLiteral("the file is too large to be a settings file");
         return;
     }
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_loadError = QStringLiteral("the file could not be read: ") + file.errorString();
+    // A file whose read would wait (one under /proc, say) fails rather than hang the program.
+    const UserFileContent content = readUserFile(m_path, MaxFileSize);
+    if (!content.error.isEmpty() || content.cut) {
+        m_loadError = content.cut ? QStringLiteral("the file is too large to be a settings file")
+                                  : QStringLiteral("the file could not be read: ") + content.error;
         return;
     }
-    // Read as large as the file is, not as large as it may be: a read of the limit would claim
-    // 16 MiB for every settings file of a few hundred bytes.
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError || data.size() > MaxFileSize) {
-        m_loadError = QStringLiteral("the file could not be read: ") + file.errorString();
-        return;
-    }
+    const QByteArray& data = content.bytes;
     const qsizetype firstEnd = data.indexOf('\n');
     if (firstEnd > 0 && data[firstEnd - 1] == '\r') m_lineEnd = "\r\n";
     for (qsizetype start = 0; start < data.size();) {

@@ -1,7 +1,8 @@
 #include "platform/QtPrompts.h"
 
+#include "platform/NameOnlyIconProvider.h"
+
 #include <QDialog>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -49,19 +50,24 @@ QMessageBox::Icon iconFor(int flags) {
     }
 }
 
-using FileDialogFunction = QString (*)(QWidget*, const QString&, const QString&, const QString&,
-                                       QString*, QFileDialog::Options);
+// Keeps a dialog's icon provider alive: a child of the dialog made after its model, it goes
+// after the model, the provider's last user.
+struct IconProviderHolder : QObject {
+    using QObject::QObject;
+    NameOnlyIconProvider provider;
+};
 
-// Runs one of the static file dialogs with the request's 1-based filter index in and out.
-QString askFileName(QWidget* parent, Prompts::FileRequest& request, FileDialogFunction ask) {
-    const QStringList filters = request.filter.split(QStringLiteral(";;"));
-    QString selected = filters.value(request.filterIndex - 1);
-    const QFileDialog::Options options =
-        request.confirmOverwrite ? QFileDialog::Options()
-                                 : QFileDialog::Options(QFileDialog::DontConfirmOverwrite);
-    const QString path =
-        ask(parent, request.caption, request.fileName, request.filter, &selected, options);
-    if (!path.isEmpty()) request.filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
+// Runs a file dialog with the request's 1-based filter index in and out.
+QString askFileName(QWidget* parent, Prompts::FileRequest& request,
+                    QFileDialog::AcceptMode mode) {
+    const std::unique_ptr<QFileDialog> dialog = QtPrompts::fileDialog(parent, request, mode);
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    const QString path = dialog->selectedFiles().value(0);
+    if (!path.isEmpty())
+        request.filterIndex =
+            static_cast<int>(request.filter.split(QStringLiteral(";;"))
+                                 .indexOf(dialog->selectedNameFilter())) + 1;
     return path;
 }
 
@@ -81,11 +87,28 @@ int QtPrompts::messageBox(QWidget* parent, const QString& text, const QString& c
 }
 
 QString QtPrompts::openFileName(QWidget* parent, FileRequest& request) {
-    return askFileName(parent, request, &QFileDialog::getOpenFileName);
+    return askFileName(parent, request, QFileDialog::AcceptOpen);
 }
 
 QString QtPrompts::saveFileName(QWidget* parent, FileRequest& request) {
-    return askFileName(parent, request, &QFileDialog::getSaveFileName);
+    return askFileName(parent, request, QFileDialog::AcceptSave);
+}
+
+std::unique_ptr<QFileDialog> QtPrompts::fileDialog(QWidget* parent, const FileRequest& request,
+                                                   QFileDialog::AcceptMode mode) {
+    auto dialog =
+        std::make_unique<QFileDialog>(parent, request.caption, request.fileName, request.filter);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile);
+    QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    if (!request.confirmOverwrite)
+        options |= QFileDialog::DontConfirmOverwrite;
+    dialog->setOptions(options);
+    dialog->setIconProvider(&(new IconProviderHolder(dialog.get()))->provider);
+    const QStringList filters = request.filter.split(QStringLiteral(";;"));
+    dialog->selectNameFilter(filters.value(request.filterIndex - 1));
+    return dialog;
 }
 
 int QtPrompts::runModal(QDialog& dialog) { return dialog.exec(); }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -108,6 +109,9 @@ BenchPane buildBenchPane(QWidget* pane, BenchPane::Kind kind) {
     p.checksumGroup->setItemIndex(0);
     p.fixChecksum = f.make<QLineEdit>("Edit_FixChecksumL", "Edit_FixChecksum");
     p.fixChecksum->setMaxLength(2);
+    // One byte in hexadecimal: anything else is refused as it is typed.
+    p.fixChecksum->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,2}")), p.fixChecksum));
     p.fixChecksum->setText(QStringLiteral("0d"));
     p.fixChecksum->setFixedWidth(40);
     auto* checksumLayout = new QHBoxLayout(p.checksumPanel);

@@ -9,6 +9,8 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 
+#include <utility>
+
 SendBox::SendBox(QPlainTextEdit* memo, QPlainTextEdit* hidden, QCheckBox* sendAsHex)
     : QObject(memo), m_memo(memo), m_hidden(hidden), m_sendAsHex(sendAsHex) {}
 
@@ -90,6 +92,11 @@ void setBase(QPlainTextEdit* box, QRgb colour) {
 } // namespace
 
 void SendBox::showNote(const QString& note) {
+    if (!m_note) {
+        m_keptText = m_memo->toPlainText();
+        m_keptHidden = m_hidden->toPlainText();
+        m_keptHex = m_sendAsHex->isChecked();
+    }
     m_note = true;
     m_hidden->clear();
     m_memo->setPlainText(note);
@@ -101,8 +108,15 @@ void SendBox::endNote() {
     if (!m_note)
         return;
     m_note = false;
-    m_memo->clear();
-    m_hidden->clear();
+    {
+        // The text goes back as it was; its change handler would rebuild the hidden text.
+        const QScopedValueRollback<bool> guard(m_formatting, true);
+        m_memo->setPlainText(std::exchange(m_keptText, {}));
+    }
+    m_hidden->setPlainText(std::exchange(m_keptHidden, {}));
     m_memo->setReadOnly(false);
     setBase(m_memo, 0xFFFFFF);
+    // "Send as hex" changed under the note: the box follows it now.
+    if (m_sendAsHex->isChecked() != m_keptHex)
+        sendAsHexClicked();
 }

@@ -21,7 +21,8 @@ public:
     bool acceptKey(char16_t key) const;
 
     // While a file stands in for the box it shows a note, read-only on light grey, and the
-    // view switches leave the note alone. Ending a note empties the box, editable and white.
+    // view switches leave the note alone. Ending a note gives back what the box held before,
+    // editable and white, in the view "send as hex" asks for now.
     void showNote(const QString& note);
     void endNote();
 
@@ -33,4 +34,8 @@ private:
     QCheckBox* m_sendAsHex;
     bool m_formatting = false;
     bool m_note = false;
+    // What the note stands in front of: the box's text and hidden text, and its view.
+    QString m_keptText;
+    QString m_keptHidden;
+    bool m_keptHex = false;
 };

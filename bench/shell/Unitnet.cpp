@@ -4,6 +4,7 @@
 #include "bench/datapath/xiancheng02.h"
 #include "bench/net/cmSocket.h"
 #include "bench/serial/Qxcommdevice.h"
+#include "bench/shell/BenchIcon.h"
 #include "bench/shell/BenchTexts.h"
 #include "bench/shell/SendBox.h"
 #include "bench/shell/SerialWriter.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -75,6 +77,7 @@ TFormNet::TFormNet(BenchServices services, QWidget* parent)
     placeOver(Edit_IPAddess, cmIPEdit_Local);
     cmIPEdit_Target = new TcmIPEdit;
     cmIPEdit_Target->setObjectName(QStringLiteral("cmIPEdit_Target"));
+    cmIPEdit_Target->allowHostNames();
     placeOver(Edit_IPAddess2, cmIPEdit_Target);
     createSocket();
     createSerialDevice();
@@ -96,6 +99,7 @@ TFormNet::TFormNet(BenchServices services, QWidget* parent)
     UpdateSerialControls();
 
     setWindowTitle(title());
+    setWindowIcon(benchIcon());
     cmTrayIcon1 = new TcmTrayIcon(this, PopupMenu1);
     cmTrayIcon1->RestoreOnDBCLick = true;
     cmTrayIcon1->setToolTip(windowTitle());
@@ -351,9 +355,15 @@ void TFormNet::MN_AboutClick() {
 
 void TFormNet::M0302Click() {
     // There is no web site: the user guide stands in for it.
-    if (!m_services.shell.openUrl(QUrl::fromLocalFile(m_services.guidePath)))
-        m_services.prompts.messageBox(this, QStringLiteral("文件不存在!"),
-                                      QStringLiteral("Warning"), Prompts::MbOk);
+    const QString guide = m_services.guidePath;
+    if (m_services.shell.openUrl(QUrl::fromLocalFile(guide)))
+        return;
+    // A guide that is there but finds no program to show it is not a missing file.
+    const QString problem =
+        QFileInfo::exists(guide)
+            ? pick("The user guide %1 could not be opened.", "无法打开使用说明 %1。").arg(guide)
+            : QStringLiteral("文件不存在!");
+    m_services.prompts.messageBox(this, problem, QStringLiteral("Warning"), Prompts::MbOk);
 }
 
 // ---- closing ----
@@ -377,11 +387,9 @@ void TFormNet::FormShow() {
     for (QComboBox* list : {cbSerial, cbWave, cbCheck, cbData, cbStop})
         applySerialList(list);
     ComboBox_ProtocolChange();
-    // No language stored yet starts in Chinese, which stores "1".
-    if (english())
-        M0201Click();
-    else
-        M0202Click();
+    // No language stored yet starts in Chinese, which stores "1". The counters keep the
+    // texts' zero captions: nothing was counted yet.
+    ApplyLanguage(english() ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
 void TFormNet::FormClose() {

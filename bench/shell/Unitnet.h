@@ -319,6 +319,8 @@ public:
     void showClientServer();
     // Switches captions, hints and messages: "0" English, anything else Chinese.
     void ApplyLanguage(const QString& code);
+    // The user's switch from the Options menu: the texts, and the counters with their counts.
+    void switchLanguage(const QString& code);
 
     // Shows a pane's counters in the current language.
     void showNetCounters();
@@ -369,7 +371,11 @@ private:
     void loadClicked(SendPane& pane);
     void clearSendClicked(SendPane& pane);
     void showSendCaptions();
+    // The status texts of a send in progress, stopped, or ended well: the same for the send
+    // loops, the file senders and the cyclic sender.
+    QString sendingText() const;
     QString stoppedText() const;
+    QString sentText(const SendPane& pane) const;
     // A text line's own line end replaced by the chosen one (Options menu); the new count.
     int applyLineEnd(GroupBuffer& group, int len) const;
     QByteArray lineEndBytes() const;

@@ -33,6 +33,7 @@ void TFormNet::startOrResumeWorker() {
     if (SerialInterval <= 50)
         SerialInterval = 50;
     Btn_Send_L->setText(pick("Stop", "停止发送"));
+    HintLabelL->setText(sendingText());
     lockSendControls(*m_serialSend, true);
     m_workerRunning = true;
     // A loop that ran out of groups is over: the next Send starts a fresh one.
@@ -53,6 +54,7 @@ void TFormNet::suspendWorker() {
 void TFormNet::pauseWorker() {
     suspendWorker();
     Btn_Send_L->setText(pick("Send", "发送"));
+    HintLabelL->setText(stoppedText());
     Btn_Send_L->showRaised();
     for (QWidget* w : {static_cast<QWidget*>(cmBtn_NetConnect_L),
                        static_cast<QWidget*>(Edit_SendInterval_L),
@@ -74,6 +76,8 @@ void TFormNet::workerGroupReady() {
         workerPortLost();
         return;
     }
+    // Said again with every group, as the send loop does: a passing hint may have replaced it.
+    HintLabelL->setText(sendingText());
     if (m_serialWriter->pending() > 0) {
         m_workerAwaitsDrain = true; // answered when the writer has drained
         return;
@@ -101,6 +105,7 @@ void TFormNet::workerEnded() {
 
 void TFormNet::workerLoopEnded() {
     workerEnded();
+    HintLabelL->setText(sentText(*m_serialSend));
     if (CheckBox_ClearAfterSend_L->isChecked()) MemoSend_L->clear();
 }
 

@@ -6,6 +6,7 @@
 #include "bench/shell/Unitnet.h"
 #include "bench/ui/BevelButton.h"
 #include "platform/Prompts.h"
+#include "platform/UserFile.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -37,8 +38,11 @@ void TFormNet::fileInputClicked(SendPane& pane) {
         return;
     }
     DataFilePath = path;
-    if (!QFile(path).open(QIODevice::ReadOnly)) {
+    // Only a file whose first read neither fails nor waits may stand in for the box.
+    const QString error = readUserFile(path, 1).error;
+    if (!error.isEmpty()) {
         pane.fileInput->setChecked(false);
+        pane.hint->setText(error); // the system's reason, beside the message
         showMessage(QStringLiteral("Can not open file!"));
         return;
     }
@@ -60,15 +64,17 @@ void TFormNet::sendFromFile(SendPane& pane) {
              Prompts::MbIconError);
         return;
     }
-    QFile file(DataFilePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString error;
+    if (!openUserFile(DataFilePath, file, error)) {
+        pane.hint->setText(error);
         warn(QStringLiteral("Can not open data file！"), Prompts::MbIconError);
         return;
     }
     sending = true;
     lockSendControls(pane, false);
     pane.button->setText(pick("Stop", "停止发送"));
-    pane.hint->setText(pick("Sending...", "正在发送数据..."));
+    pane.hint->setText(sendingText());
     pane.hint->repaint();
     // Streaming knows no floor: an interval of 0 sends group after group.
     takeInterval(pane.intervalBox, *pane.fileInterval);
@@ -121,6 +127,5 @@ void TFormNet::sendFromFile(SendPane& pane) {
     else if (stopped)
         pane.hint->setText(stoppedText());
     else
-        pane.hint->setText(pane.serial ? pick("Succeed Sending!", "发送完毕!")
-                                       : pick("Succeed sending!", "发送完毕!"));
+        pane.hint->setText(sentText(pane));
 }

@@ -50,5 +50,12 @@ void TFormNet::ApplyLanguage(const QString& code) {
     showSendCaptions();
 }
 
-void TFormNet::M0201Click() { ApplyLanguage(QStringLiteral("0")); }
-void TFormNet::M0202Click() { ApplyLanguage(QStringLiteral("1")); }
+void TFormNet::M0201Click() { switchLanguage(QStringLiteral("0")); }
+void TFormNet::M0202Click() { switchLanguage(QStringLiteral("1")); }
+
+void TFormNet::switchLanguage(const QString& code) {
+    ApplyLanguage(code);
+    // The texts put the counters' zero captions back: the real counts go in again.
+    showNetCounters();
+    showSerialCounters();
+}

@@ -89,7 +89,8 @@ void TFormNet::cmBtn_NetConnectClick() {
         return;
     }
     const int port = portNumber(Edit_PortNUM);
-    if (port < 0) {
+    // A server has no port 0 to connect to; a local port 0 lets the system choose one.
+    if (port < 0 || (port == 0 && MySocket->Protocol() == cmTcpClient)) {
         warn(QStringLiteral("无效的端口号!"), Prompts::MbIconError);
         return;
     }
@@ -105,6 +106,8 @@ void TFormNet::cmBtn_NetConnectClick() {
         MySocket->SetRemotePort(0);
     }
     MySocket->SetActive(true);
+    if (port == 0 && MySocket->Active())
+        Edit_PortNUM->setText(QString::number(MySocket->LocalPort()));
 }
 
 void TFormNet::UpdateNetControls() {
@@ -220,9 +223,14 @@ GroupResult TFormNet::NetSendGroup(const std::uint8_t* buf, int len, bool fileSo
         return sent(MySocket->Send(buf, len));
     case cmUDP: {
         const int port = portNumber(Edit_PortNUM2);
-        if (port < 0) return stop("无效的目标端口号!", Prompts::MbIconError);
-        return sent(MySocket->SendTo(cmIPEdit_Target->IPdata(), static_cast<std::uint16_t>(port),
-                                     buf, len));
+        if (port <= 0) return stop("无效的目标端口号!", Prompts::MbIconError);
+        // Never the previous address in place of one the box does not name.
+        const std::optional<std::uint32_t> target = cmIPEdit_Target->resolve();
+        if (!target) {
+            warn(pick("Invalid target address!", "无效的目标地址!"), Prompts::MbIconError);
+            return GroupResult::Stop;
+        }
+        return sent(MySocket->SendTo(*target, static_cast<std::uint16_t>(port), buf, len));
     }
     case cmTcpServer: {
         if (ComboBox_Connections->count() <= 1)

@@ -196,6 +196,11 @@ void TFormNet::redirectClicked(ReceivePane& pane) {
 bool TFormNet::acceptReceiveFile(const QString& path) {
     QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Append;
     const QFileInfo info(path);
+    // Opening a FIFO or a device to write may wait for good: only regular files take captures.
+    if (info.exists() && !info.isFile()) {
+        showMessage(QStringLiteral("Can not open file!"));
+        return false;
+    }
     if (info.exists() && info.size() > 0) {
         // Buttons from the left: overwrite, append, cancel (slots 2, 1, 0).
         InfoDlg->SetUserButton(QString(), QStringLiteral("覆盖"), QStringLiteral("追加"),

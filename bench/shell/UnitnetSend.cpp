@@ -13,9 +13,9 @@
 #include "bench/ui/RadioGroup.h"
 #include "bench/ui/TcmInfoDlg.h"
 #include "platform/Prompts.h"
+#include "platform/UserFile.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -196,7 +196,7 @@ void TFormNet::runSendLoop(SendPane& pane) {
             if (!sending || !AppRunning)
                 break;
         }
-        pane.hint->setText(pick("Sending...", "正在发送数据..."));
+        pane.hint->setText(sendingText());
         if (!hex) n = applyLineEnd(pane.group, n);
         n = appendChecksum(pane, n);
         // A refused target was explained in a message box; it is a failure all the same.
@@ -223,8 +223,12 @@ void TFormNet::runSendLoop(SendPane& pane) {
     if (pane.clearAfterSend->isChecked()) pane.memo->clear();
 }
 
-QString TFormNet::stoppedText() const {
-    return pick("Sending stopped!", "已停止发送!");
+QString TFormNet::sendingText() const { return pick("Sending...", "正在发送数据..."); }
+
+QString TFormNet::stoppedText() const { return pick("Sending stopped!", "已停止发送!"); }
+
+QString TFormNet::sentText(const SendPane& pane) const {
+    return pane.serial ? pick("Succeed Sending!", "发送完毕!") : pick("Succeed sending!", "发送完毕!");
 }
 
 // ---- checksum settings ----
@@ -243,7 +247,11 @@ void TFormNet::checksumClicked(SendPane& pane) {
     if (answer == Prompts::IdYes) {
         *pane.checksumMode = pane.checksumGroup->itemIndex();
         const QByteArray digits = pane.fixChecksum->text().toUtf8();
-        *pane.fixedByte = static_cast<std::int32_t>(HexStrToInt(viewOf(digits)));
+        // An empty box (or text put there past the box's check) keeps the byte it had.
+        if (!digits.isEmpty() && digits.size() <= 2 &&
+            std::all_of(digits.begin(), digits.end(),
+                        [](char c) { return HexDigitValue(static_cast<unsigned char>(c)) >= 0; }))
+            *pane.fixedByte = static_cast<std::int32_t>(HexStrToInt(viewOf(digits)));
     } else {
         pane.checksumGroup->setItemIndex(*pane.checksumMode);
     }
@@ -265,16 +273,17 @@ void TFormNet::loadClicked(SendPane& pane) {
     const QString path = m_services.prompts.openFileName(this, request);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    pane.hint->setText(QStringLiteral("Open file..") + path);
+    pane.hint->repaint();
+    // A file that cannot be read (a FIFO, a device, a failing disk) leaves the box as it was.
+    const UserFileContent loaded = readUserFile(path, MaxLoadBytes);
+    if (!loaded.error.isEmpty()) {
+        pane.hint->setText(loaded.error); // the system's reason, beside the message
         showMessage(QStringLiteral("Can not open file!"));
         return;
     }
-    pane.hint->setText(QStringLiteral("Open file..") + path);
-    pane.hint->repaint();
-    const QByteArray bytes = file.read(MaxLoadBytes);
-    const bool cut = !file.atEnd();
-    file.close();
+    const QByteArray& bytes = loaded.bytes;
+    const bool cut = loaded.cut;
 
     QString content;
     switch (classifyLoaded(bytes)) {

@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <utility>
+
 namespace {
 
 // Longest piece of a line kept in one block: the box lays out a block whole on every append
@@ -248,6 +250,9 @@ qsizetype ReceiveBox::writeChunk(QTextCursor& end, const QString& text, qsizetyp
 }
 
 void ReceiveBox::showRedirected(const QString& note) {
+    if (!m_noteShown)
+        m_beforeNote = text();
+    m_noteShown = true;
     clear();
     m_box->setPlainText(note);
     m_box->setReadOnly(true);
@@ -258,6 +263,10 @@ void ReceiveBox::showLive() {
     clear();
     m_box->setReadOnly(false);
     setBase(m_box, 0xFFFFFF);
+    if (!std::exchange(m_noteShown, false))
+        return;
+    append(std::exchange(m_beforeNote, {}));
+    flush();
 }
 
 void ReceiveBox::setPaused(bool paused) {

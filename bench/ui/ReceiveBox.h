@@ -50,8 +50,8 @@ public:
     void flush();
 
     // The box as the pane's receive state shows it: a note, read-only on light grey, while the
-    // data goes to a file; empty, editable and white when it shows data again; dark grey with a
-    // "no" cursor while paused.
+    // data goes to a file; editable and white, with what it showed before the note, when it
+    // shows data again; dark grey with a "no" cursor while paused.
     void showRedirected(const QString& note);
     void showLive();
     void setPaused(bool paused);
@@ -77,4 +77,6 @@ private:
     bool m_flushQueued = false;
     QStringDecoder m_decoder{QStringDecoder::Utf8};
     bool m_afterCR = false; // the last decoded character was a CR
+    QString m_beforeNote;   // what the box showed when the redirection note replaced it
+    bool m_noteShown = false;
 };

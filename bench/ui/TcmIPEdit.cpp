@@ -1,6 +1,10 @@
 #include "bench/ui/TcmIPEdit.h"
 
+#include "platform/HostAddresses.h"
+
 #include <QRegularExpressionValidator>
+
+#include <algorithm>
 
 
 TcmIPEdit::TcmIPEdit(QWidget* parent) : QLineEdit(parent) {
@@ -60,3 +64,27 @@ QString TcmIPEdit::GetIPstr() const {
 }
 
 void TcmIPEdit::SetIPstr(const QString& text) { SetIP(parse(text).value_or(0)); }
+
+void TcmIPEdit::allowHostNames() {
+    static const QRegularExpression name(QStringLiteral(R"(^[A-Za-z0-9.\-]*$)"));
+    setValidator(new QRegularExpressionValidator(name, this));
+    setMaxLength(253); // the longest name DNS carries
+}
+
+std::optional<std::uint32_t> TcmIPEdit::resolve() const {
+    const QString shown = text().trimmed();
+    static const QRegularExpression dotted(QStringLiteral(R"(^[0-9.]*$)"));
+    if (dotted.match(shown).hasMatch()) {
+        if (std::none_of(shown.begin(), shown.end(), [](QChar c) { return c.isDigit(); }))
+            return std::nullopt;
+        return IPdata();
+    }
+    if (shown == m_resolvedName)
+        return m_resolvedAddress;
+    const std::vector<std::uint32_t> found = HostAddresses::resolveIPv4(shown.toStdString());
+    if (found.empty())
+        return std::nullopt;
+    m_resolvedName = shown;
+    m_resolvedAddress = found.front();
+    return m_resolvedAddress;
+}

@@ -1,6 +1,5 @@
 #include "bench/ui/TcmTrayIcon.h"
 
-#include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -8,7 +7,7 @@
 TcmTrayIcon::TcmTrayIcon(QWidget* window, QMenu* popupMenu) : QObject(window), m_window(window) {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    m_icon = new QSystemTrayIcon(QApplication::windowIcon(), this);
+    m_icon = new QSystemTrayIcon(window->windowIcon(), this);
     m_icon->setContextMenu(popupMenu);
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::DoubleClick && RestoreOnDBCLick)

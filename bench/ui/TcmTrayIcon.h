@@ -6,7 +6,7 @@ class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 
-// The program's icon in the notification area. Where the desktop has no notification area the
+// The program's icon in the notification area: the window's own icon. Where the desktop has no notification area the
 // icon simply counts as not shown.
 class TcmTrayIcon : public QObject {
     Q_OBJECT

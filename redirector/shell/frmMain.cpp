@@ -2,6 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "platform/Shell.h"
+#include "platform/UserFile.h"
 #include "redirector/session/frmDocument.h"
 #include "redirector/shell/Form1.h"
 #include "redirector/shell/MdiArrange.h"
@@ -145,6 +146,13 @@ void frmMain::mnuFileOpen_Click() {
     request.filterIndex = 1;
     const QString name = m_services.prompts.openFileName(this, request);
     if (name.isEmpty()) return;
+    // A file whose read fails or would wait (a FIFO, a device) is refused; the sessions stay.
+    if (const QString error = readUserFile(name, 1).error; !error.isEmpty()) {
+        m_services.prompts.messageBox(
+            this, QStringLiteral("The session file %1 could not be read: %2").arg(name, error),
+            ProgramTitle, Prompts::MbOk | Prompts::MbIconWarning);
+        return;
+    }
     m_currentFile = name;
     getprofilesettings(name);
 }

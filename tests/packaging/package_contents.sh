@@ -1,9 +1,11 @@
 #!/bin/sh
 # The Debian packages of both programs, built once into a temporary folder: each holds its
 # program, help page, menu entry and icon, depends on the Qt runtime, and holds nothing of the
-# other program or of the build. Usage: package_contents.sh <build folder>
+# other program or of the build, and the manual page of each program docs/ holds a page for.
+# Usage: package_contents.sh <build folder> [<source folder>]
 set -eu
 build=$1
+source=${2:-}
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -32,6 +34,10 @@ for program in tavrin norvex; do
                 "/usr/share/$program/$program.md"; do
         grep -q " \.$file\$" "$work/$program.list" || fail "$program lacks $file"
     done
+    if [ -n "$source" ] && [ -e "$source/docs/$program.1" ]; then
+        grep -q " \./usr/share/man/man1/$program\.1\.gz\$" "$work/$program.list" ||
+            fail "$program lacks its manual page /usr/share/man/man1/$program.1.gz"
+    fi
     grep -q "^-rwxr-xr-x .* \./usr/bin/$program\$" "$work/$program.list" ||
         fail "$program is not installed executable"
     grep -Eq "$other|\.a\$|/include/|_tests\$" "$work/$program.list" &&

@@ -142,3 +142,24 @@ TEST_F(CyclicSendTest, WorkerEndsWithSendFailWhenThePortGoesAwayAndStartsAfreshL
     EXPECT_TRUE(line.startsWith("ping\r\nping\r\n"));
     form->Btn_Send_L->clicked();
 }
+
+TEST_F(CyclicSendTest, StatusLineSaysSendingWhileItRunsAndStoppedAfterStop) {
+    struct Case {
+        QAction* language;
+        const char* sending;
+        const char* stopped;
+    } cases[] = {{form->M0202, "正在发送数据...", "已停止发送!"},
+                 {form->M0201, "Sending...", "Sending stopped!"}};
+    form->MemoSend_L->setPlainText("z");
+    for (const Case& c : cases) {
+        c.language->trigger();
+        got.clear();
+        form->Btn_Send_L->clicked();
+        // A passing hint replaces the text for a moment; the next group says it again.
+        form->AppHint({});
+        ASSERT_TRUE(readUntil(2));
+        EXPECT_EQ(form->HintLabelL->text(), c.sending);
+        form->Btn_Send_L->clicked();
+        EXPECT_EQ(form->HintLabelL->text(), c.stopped); // the next case's press continues it
+    }
+}

@@ -47,8 +47,9 @@ TEST_F(FileSourceTest, CheckBoxShowsTheFileAndBothPanesStreamTheLastChosen) {
     ASSERT_TRUE(waitUntil([&] { return form->NetSendCount == 6; }));
     EXPECT_EQ(datagrams(peer), std::vector<QByteArray>{"second"});
 
+    // Unchecked, the box gives back what the user had typed.
     form->CheckBox_FileInput->setChecked(false);
-    EXPECT_EQ(form->MemoSend->toPlainText(), "");
+    EXPECT_EQ(form->MemoSend->toPlainText(), "typed");
     EXPECT_FALSE(form->MemoSend->isReadOnly());
 
     QFile::remove(second);
@@ -165,5 +166,35 @@ TEST_F(FileSourceTest, StopWhileThePeerTakesNothingEndsTheLoopAndLeavesWholeGrou
         EXPECT_EQ(got.size(), count);
         EXPECT_EQ(got.size() % 4096, 0);
         EXPECT_TRUE(got == data.left(got.size()));
+    }
+}
+
+TEST_F(FileSourceTest, UncheckingTheSourceGivesBackTheBoxInTheViewAskedForNow) {
+    const QString source = writeFile("source.bin", "abc");
+    struct Case {
+        const char* name;
+        bool hexBefore;
+        const char* typed;
+        bool hexWhileChecked; // "send as hex" as the user leaves it under the note
+        const char* shown;
+        const char* hidden; // the plain text kept for the hexadecimal view
+    } cases[] = {
+        {"text stays text", false, "typed\nlines", false, "typed\nlines", ""},
+        {"hex view stays", true, "41 42", true, "41 42", "AB"},
+        {"turned to hex meanwhile", false, "AB", true, "41 42", "AB"},
+        {"turned to text meanwhile", true, "41 42", false, "AB", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->MemoSend_L->clear();
+        form->CheckBox_SendAsHex_L->setChecked(c.hexBefore);
+        form->MemoSend_L->setPlainText(c.typed);
+        chooseSource(form->CheckBox_FileInput_L, source);
+        ASSERT_TRUE(form->MemoSend_L->isReadOnly());
+        form->CheckBox_SendAsHex_L->setChecked(c.hexWhileChecked);
+        form->CheckBox_FileInput_L->setChecked(false);
+        EXPECT_EQ(form->MemoSend_L->toPlainText(), c.shown);
+        EXPECT_EQ(form->MemoSend_LHind->toPlainText(), c.hidden);
+        EXPECT_EQ(form->CheckBox_SendAsHex_L->isChecked(), c.hexWhileChecked);
     }
 }

@@ -5,9 +5,11 @@
 #include "bench/ui/TcmIPEdit.h"
 #include "platform/ProfileFile.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -91,6 +93,29 @@ TEST_F(FormNetTest, NumberBoxesTakeDigitsOnly) {
     EXPECT_EQ(form->Edit_PortNUM->text(), "12a");
 }
 
+TEST_F(FormNetTest, FixedChecksumByteTakesOneOrTwoHexDigits) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"zz", ""}, {"1g2", "12"}, {"abc", "ab"}, {"F", "F"}};
+    for (QLineEdit* box : {form->Edit_FixChecksum, form->Edit_FixChecksumL})
+        for (const Case& c : cases) {
+            box->clear();
+            QTest::keyClicks(box, c.typed);
+            EXPECT_EQ(box->text(), c.shown) << c.typed;
+        }
+    // Text put in past the box's check (pasted by code) keeps the byte the pane had.
+    for (const char* text : {"zz", ""}) {
+        prompts.setNextModal([&](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("Edit_FixChecksum")->setText(text);
+            return int(Prompts::IdYes);
+        });
+        form->CheckBox_SendAutoChecksum->setChecked(false);
+        form->CheckBox_SendAutoChecksum->setChecked(true);
+        EXPECT_EQ(form->NetFixedByte, 13) << text;
+    }
+}
+
 TEST_F(FormNetTest, HintsGoToBothStatusLines) {
     QStatusTipEvent tip(QStringLiteral("在此输入发送的内容"));
     QCoreApplication::sendEvent(form->MemoSend, &tip);
@@ -136,6 +161,25 @@ TEST_F(FormNetTest, ResetClearsBothPanesCounters) {
     EXPECT_EQ(form->StaticTextRecvL->text(), "Recv : 0");
 }
 
+TEST_F(FormNetTest, CountersShowTheirCountsRightAfterALanguageSwitch) {
+    form->NetSendCount = 5;
+    form->NetRecvCount = 6;
+    form->SerialSendCount = 7;
+    form->SerialRecvCount = 8;
+    struct Case {
+        QAction* language;
+        const char* netSend;
+        const char* serialRecv;
+    } cases[] = {{form->M0201, "Send : 5", "Recv : 8"}, {form->M0202, "发送 : 5", "接收 : 8"}};
+    for (const Case& c : cases) {
+        c.language->trigger();
+        EXPECT_EQ(form->StaticTextSend->text(), c.netSend);
+        EXPECT_EQ(form->StaticTextRecvL->text(), c.serialRecv);
+        EXPECT_TRUE(form->StaticTextRecv->text().endsWith(" 6"));
+        EXPECT_TRUE(form->StaticTextSendL->text().endsWith(" 7"));
+    }
+}
+
 TEST_F(FormNetTest, QuitQuestionKeepsTheWindowOnNoAndClosesOnYes) {
     prompts.setNextAnswer(Prompts::IdNo);
     EXPECT_FALSE(form->close());
@@ -162,6 +206,11 @@ TEST_F(FormNetTest, EndOfTheDesktopSessionClosesWithoutAsking) {
     EXPECT_TRUE(prompts.questions().empty());
 }
 
+TEST_F(FormNetTest, WindowHasTheProgramsIcon) {
+    EXPECT_FALSE(form->windowIcon().isNull());
+    EXPECT_FALSE(form->windowIcon().pixmap(32).isNull());
+}
+
 TEST_F(FormNetTest, AboutAndVisitSite) {
     form->N4->trigger();
     ASSERT_NE(prompts.lastQuestion(), nullptr);
@@ -172,6 +221,15 @@ TEST_F(FormNetTest, AboutAndVisitSite) {
     form->M0302->trigger();
     EXPECT_EQ(shell.opened.last(), QUrl::fromLocalFile(guidePath).toString());
     EXPECT_EQ(prompts.lastQuestion()->text, "文件不存在!");
+
+    // The guide is there, but nothing could show it: that is what the user is told.
+    guidePath = folder.filePath("tavrin.md");
+    QFile guide(guidePath);
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.close();
+    start();
+    form->M0302->trigger();
+    EXPECT_EQ(prompts.lastQuestion()->text, "无法打开使用说明 " + guidePath + "。");
 
     const auto asked = prompts.questions().size();
     shell.succeed = true;

@@ -221,3 +221,25 @@ TEST_F(NetPaneTest, PortThatIsNotANumberIsRefusedBeforeTheSocketIsTouched) {
         EXPECT_EQ(form->HintLabel->text(), "") << "no socket call reported an error";
     }
 }
+
+TEST_F(NetPaneTest, LocalPortZeroShowsThePortTheSystemChoseAndAServerPortZeroIsRefused) {
+    for (const int protocol : {Udp, TcpServer}) {
+        open(protocol, 0);
+        ASSERT_TRUE(waitActive()) << protocol;
+        const int shown = form->Edit_PortNUM->text().toInt();
+        EXPECT_GT(shown, 0) << protocol;
+        EXPECT_EQ(shown, form->MySocket->LocalPort());
+        if (protocol == TcpServer) {
+            // The box tells the truth: a client reaches the server there.
+            PlainSocket client = PlainSocket::connectTo(static_cast<std::uint16_t>(shown));
+            EXPECT_GE(client.fd(), 0);
+        }
+        form->cmBtn_NetConnect->click();
+        ASSERT_TRUE(waitActive(false));
+    }
+    const auto asked = prompts.questions().size();
+    open(TcpClient, 0);
+    EXPECT_FALSE(form->MySocket->Active());
+    ASSERT_EQ(prompts.questions().size(), asked + 1);
+    EXPECT_EQ(prompts.lastQuestion()->text, "无效的端口号!");
+}

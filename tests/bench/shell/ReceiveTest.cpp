@@ -2,6 +2,7 @@
 
 #include "bench/net/cmSocket.h"
 #include "bench/ui/ReceiveBox.h"
+#include "tests/support/StuckFifo.h"
 #include "tests/support/TestWait.h"
 
 #include <QAction>
@@ -136,6 +137,8 @@ TEST_F(ReceiveTest, RedirectionAppendsOrOverwritesAnExistingFileAsTheUserChooses
     form->CheckBox_ReceiveAutoReturn->setChecked(true);
     form->CheckBox_ReceiveShowHex->setChecked(false);
     toNet("shown before");
+    const QString shownBefore = shown(form->TextRecv);
+    ASSERT_TRUE(shownBefore.contains("shown before"));
     const QString path = writeFile("capture.txt", "old\n");
 
     // Cancel: the box stays as it was and unchecked.
@@ -169,8 +172,9 @@ TEST_F(ReceiveTest, RedirectionAppendsOrOverwritesAnExistingFileAsTheUserChooses
     form->Label_ClearRecvClick();
     EXPECT_EQ(prompts.lastQuestion()->text, "接收转向至文件时无法执行该操作！");
 
+    // Unchecked, the box shows again what it showed before the note.
     form->CheckBox_FileOutput->setChecked(false);
-    EXPECT_EQ(shown(form->TextRecv), "");
+    EXPECT_EQ(shown(form->TextRecv), shownBefore);
     EXPECT_FALSE(form->TextRecv->isReadOnly());
 
     redirect(form->CheckBox_FileOutput, path, 1, 2); // overwrite
@@ -280,6 +284,14 @@ TEST_F(ReceiveTest, TimeStampsStartEachLineOfBothBoxesButNeverACapture) {
 
     form->MN_ShowTimeStamps->trigger();
     EXPECT_FALSE(form->ShowTimeStamps);
+}
+
+TEST_F(ReceiveTest, CaptureFileMustBeARegularFile) {
+    StuckFifo fifo(folder.filePath("fifo.txt"));
+    ASSERT_TRUE(fifo.isValid());
+    redirect(form->CheckBox_FileOutput, fifo.path());
+    EXPECT_FALSE(form->CheckBox_FileOutput->isChecked());
+    EXPECT_EQ(prompts.lastQuestion()->text, "Can not open file!");
 }
 
 TEST_F(ReceiveTest, ChoosingAnExistingCaptureFileAsksOnlyTheProgramsQuestion) {

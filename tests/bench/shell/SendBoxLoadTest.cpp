@@ -1,6 +1,7 @@
 #include "DataPathSupport.h"
 
 #include "bench/datapath/HexView.h"
+#include "tests/support/StuckFifo.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -85,4 +86,36 @@ TEST_F(SendBoxLoadTest, LoadAndClearAreRefusedWhileAFileIsTheSourceAndABigFileIs
     prompts.setNextFileName(folder.filePath("missing.txt"));
     form->Label_Loaddata_LClick();
     EXPECT_EQ(prompts.lastQuestion()->text, "Can not open file!");
+}
+
+// A file that cannot be read, or whose read would wait for good, never empties the box and
+// never holds up the window: it is refused with the message and the system's reason.
+TEST_F(SendBoxLoadTest, FileThatCannotBeReadKeepsTheBoxAndIsRefused) {
+    StuckFifo fifo(folder.filePath("fifo.txt"));
+    ASSERT_TRUE(fifo.isValid());
+    struct Case {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"FIFO without a writer", fifo.path()},
+        {"folder", folder.path()},
+        {"read fails with an I/O error", "/proc/self/mem"}, // offset 0 is never mapped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->MemoSend_L->setPlainText("kept");
+        prompts.setNextFileName(c.path);
+        form->Label_Loaddata_LClick();
+        EXPECT_EQ(form->MemoSend_L->toPlainText(), "kept");
+        EXPECT_EQ(prompts.lastQuestion()->text, "Can not open file!");
+        EXPECT_FALSE(form->HintLabelL->text().startsWith("Open file.."));
+        EXPECT_FALSE(form->HintLabelL->text().isEmpty());
+
+        // The same file as the data source is refused when chosen.
+        prompts.setNextFileName(c.path);
+        form->CheckBox_FileInput->setChecked(true);
+        EXPECT_FALSE(form->CheckBox_FileInput->isChecked());
+        EXPECT_EQ(prompts.lastQuestion()->text, "Can not open file!");
+    }
+    EXPECT_FALSE(fifo.readerCameBy());
 }

@@ -285,3 +285,54 @@ TEST_F(SendLoopTest, TextLinesEndAsChosenAndCtrlEnterSendsTheBox) {
     EXPECT_EQ(line, "ATZ\r");
     EXPECT_EQ(form->MemoSend_L->toPlainText(), "ATZ\n") << "the key adds no line";
 }
+
+TEST_F(SendLoopTest, UdpTargetIsTheAddressTheBoxNamesOrNothingIsSent) {
+    PlainSocket peer = PlainSocket::udp();
+    openUdpTo(peer);
+    const QString port = QString::number(peer.localPort());
+    struct Case {
+        const char* name;
+        const char* typed; // keys typed into the emptied target box
+        QString port;
+        const char* refusal; // the message, or nothing when the group goes out
+    } cases[] = {
+        {"host name looked up", "localhost", port, nullptr},
+        {"name that does not resolve", "no.such.host.invalid", port, "无效的目标地址!"},
+        {"dots without an address", "...", port, "无效的目标地址!"},
+        {"target port 0", "127.0.0.1", "0", "无效的目标端口号!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The last address that worked is where a wrong target would send the group.
+        form->cmIPEdit_Target->setText("127.0.0.1");
+        form->Edit_PortNUM2->setText(port);
+        form->MemoSend->setPlainText("x");
+        form->Btn_SendClick();
+        ASSERT_EQ(datagrams(peer).size(), 1u);
+
+        form->cmIPEdit_Target->clear();
+        QTest::keyClicks(form->cmIPEdit_Target, c.typed);
+        EXPECT_EQ(form->cmIPEdit_Target->text(), c.typed);
+        form->Edit_PortNUM2->setText(c.port);
+        const auto asked = prompts.questions().size();
+        form->MemoSend->setPlainText("y");
+        form->Btn_SendClick();
+        if (c.refusal) {
+            ASSERT_EQ(prompts.questions().size(), asked + 1);
+            EXPECT_EQ(prompts.lastQuestion()->text, c.refusal);
+            EXPECT_EQ(form->HintLabel->text(), "发送失败!");
+        }
+        pumpEvents(50); // a datagram that went out has arrived by now
+        const std::vector<QByteArray> got = datagrams(peer);
+        EXPECT_EQ(got.size(), c.refusal ? 0u : 1u);
+        if (!got.empty()) {
+            EXPECT_EQ(got.front(), "y");
+        }
+    }
+    // In English as the other messages of the pane are.
+    form->M0201->trigger();
+    form->cmIPEdit_Target->setText("no.such.host.invalid");
+    form->Edit_PortNUM2->setText(port);
+    form->Btn_SendClick();
+    EXPECT_EQ(prompts.lastQuestion()->text, "Invalid target address!");
+}

@@ -4,6 +4,7 @@
 #include "redirector/session/frmDocument.h"
 #include "redirector/shell/frmAbout.h"
 #include "tests/redirector/shell/ShellTest.h"
+#include "tests/support/StuckFifo.h"
 #include "tests/support/TestWait.h"
 
 #include <QCheckBox>
@@ -154,6 +155,19 @@ TEST_F(frmMainTest, OpenAndSaveAsGoThroughTheFileDialogs) {
         EXPECT_EQ(asked.filter, SessionFilter);
         EXPECT_EQ(asked.flags, 1); // the first filter
     }
+
+    // A file that cannot be read, or whose read would wait, is refused and changes nothing.
+    StuckFifo fifo(path("fifo.vmr"));
+    ASSERT_TRUE(fifo.isValid());
+    for (const QString& unreadable : {fifo.path(), dir()}) {
+        m_prompts.setNextFileName(unreadable);
+        window->mnuFileOpen_Click();
+        EXPECT_TRUE(m_prompts.lastQuestion()->text.startsWith(
+            "The session file " + unreadable + " could not be read: "));
+        EXPECT_EQ(window->sessions().size(), 2);
+        EXPECT_EQ(window->currentSessionFile(), path("two.vmr"));
+    }
+    EXPECT_FALSE(fifo.readerCameBy());
 
     // Save As adds the extension to a bare name and makes it the current file.
     m_prompts.clear();

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/ProgramSwitches.h"
+
+// tavrin's command line: its usage text and its own switches.
+ProgramUsage benchUsage();
