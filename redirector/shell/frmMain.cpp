@@ -109,6 +109,7 @@ frmDocument* frmMain::NewSession() {
     QMdiSubWindow* frame = m_area->addSubWindow(session);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->show();
+    MdiArrange::keepInside(m_area, frame);
     return session;
 }
 
@@ -145,6 +146,7 @@ void frmMain::mnuFileOpen_Click() {
     request.filterIndex = 1;
     const QString name = m_services.prompts.openFileName(this, request);
     if (name.isEmpty()) return;
+    if (!canLoad(name, true, QStringLiteral("The open sessions stay as they are."))) return;
     m_currentFile = name;
     getprofilesettings(name);
 }
