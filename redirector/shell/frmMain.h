@@ -149,6 +149,9 @@ private:
     // The file to load (empty: the default file) once `named` (empty: none) and the default
     // file are found loadable or told about; nothing when, without a display, the program ends.
     std::optional<QString> loadableSessionFile(const QString& named);
+    // A frame smaller than a session window, as the default size is, grows to hold it, as far
+    // as its screen allows.
+    void growToHoldSessions();
     // The start-up ends here: nothing is loaded, and closing saves nothing.
     void endStartUp(int exitCode);
     bool passwordMatches();

@@ -7,6 +7,7 @@
 #include "redirector/shell/MdiArrange.h"
 #include "redirector/shell/ServiceControl.h"
 #include "redirector/shell/TrayIcon.h"
+#include "redirector/shell/WindowPlacement.h"
 #include "redirector/tools/LoadResource.h"
 #include "redirector/tools/ProgramTitle.h"
 
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTimer>
 
 void frmMain::Timer1_Timer() {
@@ -22,6 +24,7 @@ void frmMain::Timer1_Timer() {
     StartMain();
     if (!m_started) return; // the start-up ended the program
     show();
+    growToHoldSessions();
     // The sessions were placed while the hidden window had no size of its own yet.
     for (QMdiSubWindow* frame : mdiArea()->subWindowList(QMdiArea::CreationOrder))
         MdiArrange::keepInside(mdiArea(), frame);
@@ -67,6 +70,20 @@ void frmMain::StartMain() {
         AutoActivate[n] = 0;
     }
     m_started = true;
+}
+
+void frmMain::growToHoldSessions() {
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) return;
+    QSize needed(0, 0);
+    for (const QMdiSubWindow* frame : m_area->subWindowList())
+        needed = needed.expandedTo(frame->minimumSizeHint());
+    const QSize missing = (needed - m_area->viewport()->size()).expandedTo(QSize(0, 0));
+    if (missing.width() == 0 && missing.height() == 0) return;
+    QRect place(pos(), size() + missing);
+    if (const QScreen* shownOn = screen())
+        place = WindowPlacement::fittedInto(place, shownOn->availableGeometry());
+    move(place.topLeft());
+    resize(place.size());
 }
 
 void frmMain::endStartUp(int exitCode) {

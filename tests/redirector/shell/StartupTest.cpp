@@ -189,28 +189,20 @@ TEST_F(StartupTest, UnloadableCommandLineFileIsToldAndTheDefaultFileLoadsInstead
     }
 }
 
-// Session windows open wholly inside a frame that has room for them, and never beyond the left
-// or top edge of one that has not.
+// Session windows open wholly inside the frame, which grows to hold them when it is stored
+// smaller, or has the default size.
 TEST_F(StartupTest, SessionWindowsOpenInsideTheFrame) {
-    const struct {
-        int width, height; // twips
-        bool room;
-    } cases[] = {{9000, 9000, true}, {4500, 4500, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.width);
-        writeFile(defaultFile(), QStringLiteral("[Velmar]\nNumSessions=3\nMainWidth=%1\n"
-                                                "MainHeight=%2\n")
-                                     .arg(c.width)
-                                     .arg(c.height)
-                                     .toUtf8());
+    for (const char* place : {"MainWidth=9000\nMainHeight=9000\n", "MainWidth=4500\n", ""}) {
+        SCOPED_TRACE(place);
+        writeFile(defaultFile(), QByteArray("[Velmar]\nNumSessions=3\n") + place);
         std::unique_ptr<frmMain> window = startWindow();
         window->NewSession();
         const QRect area = window->mdiArea()->viewport()->rect();
         for (QMdiSubWindow* frame : window->mdiArea()->subWindowList()) {
-            const QRect place = frame->geometry();
-            EXPECT_TRUE(c.room ? area.contains(place) : area.contains(place.topLeft()))
-                << place.x() << "," << place.y() << " " << place.width() << "x" << place.height()
-                << " in " << area.width() << "x" << area.height();
+            const QRect inside = frame->geometry();
+            EXPECT_TRUE(area.contains(inside))
+                << inside.x() << "," << inside.y() << " " << inside.width() << "x"
+                << inside.height() << " in " << area.width() << "x" << area.height();
         }
         window->close();
     }
