@@ -123,6 +123,21 @@ TEST_F(NorvexProcessTest, CommandLineEndsBeforeAnythingIsLoadedOrSaved) {
     }
 }
 
+// A service whose own file is damaged fails where systemd shows it, and keeps the file.
+TEST_F(NorvexProcessTest, DamagedDefaultFileEndsTheServiceAndStaysAsItWas) {
+    QByteArray noise(4096, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    writeFile(path("state/default.vmr"), noise);
+    QProcess norvex;
+    start(norvex);
+    ASSERT_TRUE(norvex.waitForFinished(10000));
+    EXPECT_EQ(norvex.exitCode(), 1);
+    EXPECT_TRUE(norvex.readAllStandardError().contains(
+        "/default.vmr cannot be loaded: it holds no [Velmar] section. Nothing is loaded or "
+        "saved.\n"));
+    EXPECT_EQ(readFile(path("state/default.vmr")), noise);
+}
+
 TEST_F(NorvexProcessTest, HelpNamesEverySwitchAndVariable) {
     QProcess norvex;
     start(norvex, {QStringLiteral("--help")});

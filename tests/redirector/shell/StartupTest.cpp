@@ -75,6 +75,21 @@ TEST_F(StartupTest, FileOpenedLaterDoesNotReactivateItsSessions) {
     EXPECT_EQ(window->currentSessionFile(), path("other.vmr"));
 }
 
+TEST_F(StartupTest, FileThatCannotBeLoadedIsRefusedAndTheOpenSessionsStay) {
+    writeFile(defaultFile(), TwoSessions);
+    writeFile(path("plain.txt"), "just some text\n");
+    std::unique_ptr<frmMain> window = startWindow();
+    const QList<frmDocument*> open = window->sessions();
+    m_prompts.setNextFileName(path("plain.txt"));
+    window->mnuFileOpen_Click();
+    EXPECT_EQ(window->sessions(), open);
+    EXPECT_TRUE(window->currentSessionFile().isEmpty());
+    EXPECT_EQ(m_prompts.lastQuestion()->text,
+              QStringLiteral("The session file %1 cannot be loaded: it holds no [Velmar] "
+                             "section. The open sessions stay as they are.")
+                  .arg(path("plain.txt")));
+}
+
 TEST_F(StartupTest, CommandLineFileLoadsButSavingAsksAndClosingWritesTheDefaultFile) {
     writeFile(path("other.vmr"), TwoSessions);
     ASSERT_TRUE(QDir::setCurrent(dir()));
