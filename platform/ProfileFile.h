@@ -55,6 +55,10 @@ public:
     void beginBatch() { m_batch = true; }
     bool commitBatch();
 
+    // Why an existing file could not be read, in the system's words; empty when it was read or
+    // is missing. Such a file is never written.
+    QString loadError() const { return m_loadError; }
+
     // "Unable to write to <path>" after a failed write, empty after a successful one.
     QString errorText() const { return m_errorText; }
     // Why the last write failed, in the system's words.

@@ -1,9 +1,11 @@
 #include "platform/HeadlessPrompts.h"
 #include "platform/ProgramDocument.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramSwitches.h"
 #include "platform/QtPrompts.h"
 #include "platform/QtShell.h"
 #include "redirector/shell/InstanceLock.h"
+#include "redirector/shell/NorvexUsage.h"
 #include "redirector/shell/ProgramIcon.h"
 #include "redirector/shell/QtTrayIcon.h"
 #include "redirector/shell/StopSignals.h"
@@ -39,6 +41,10 @@ QString programFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Help, version and a mistyped switch are answered before anything is loaded or shown.
+    if (const std::optional<int> status =
+            answerCommonSwitches(programArguments(argc, argv), norvexUsage()))
+        return *status;
     drawOffScreenWithoutDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(Program);
@@ -58,7 +64,7 @@ int main(int argc, char** argv) {
     frmMain window(
         {prompts, shell, tray, service, programFolder(), QCoreApplication::applicationFilePath(),
          programDocument(Program, QStringLiteral("norvex.md"), QStringLiteral(NORVEX_HELP_PATH)),
-         InstanceLock::defaultPath(Program), app.arguments().mid(1).join(u' ')});
+         InstanceLock::defaultPath(Program), app.arguments().mid(1).join(u' '), headless});
     // A stop request closes the window as the user would: the sessions are saved first.
     QObject::connect(&stopSignals, &StopSignals::received, &window, &QWidget::close);
     QObject::connect(

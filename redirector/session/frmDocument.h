@@ -156,14 +156,13 @@ public:
     void Frame2_DblClick();
     // Looks again, every 5000 ms, for a serial device that went away while active.
     QTimer* reopenTimer() const { return m_reopenTimer; }
+    static constexpr int HighestPort = 65535; // the largest port number a session takes
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static constexpr int HighestPort = 65535;
-
     void buildControls();
     void fillLists();
     void activate();
@@ -174,6 +173,11 @@ private:
     bool deleteVirtualPort();
     bool prepareNetwork();
     bool networkFailed(const QString& description);
+    // A TCP client session whose remote port reads as 0: told on the status line, in the
+    // error log and in a message box; the session stays inactive.
+    void refuseRemotePortZero();
+    // "Listening...", with the port the system chose when the box asks for port 0.
+    QString listeningStatus();
     void sizeBuffers();
     void setSettingsEnabled(bool enabled);
     void showComStatus(const QString& state);

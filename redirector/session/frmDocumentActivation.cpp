@@ -2,6 +2,7 @@
 // virtual port) and preparing and closing the network side.
 #include "redirector/session/frmDocument.h"
 
+#include "platform/Prompts.h"
 #include "redirector/tools/NumericValue.h"
 #include "redirector/tools/StringTable.h"
 
@@ -40,6 +41,12 @@ void frmDocument::activate() {
     const double port = numericValue(PortNumber->text());
     if (port < 0 || port > HighestPort) {
         showTcpStatus(LoadResString(5089));
+        return;
+    }
+    // A TCP client would try port 0 again every five seconds, for ever.
+    if (!TCPOption[1]->isChecked() && !chkUDP->isChecked() &&
+        integerValue(PortNumber->text()) == 0) {
+        refuseRemotePortZero();
         return;
     }
     ComPortNumber = static_cast<std::int16_t>(Combo2->currentIndex());
@@ -155,7 +162,7 @@ bool frmDocument::prepareNetwork() {
         socket.setLocalPort(port);
         if (!socket.bind(port, LocalIP->currentText()) || (!UdpMode && !socket.listen()))
             return networkFailed(socket.errorDescription());
-        showTcpStatus(LoadResString(5098));
+        showTcpStatus(listeningStatus());
         return true;
     }
     ServerMode = 0;
@@ -172,6 +179,22 @@ bool frmDocument::prepareNetwork() {
         return true;
     }
     return socket.connectToHost() || networkFailed(socket.errorDescription());
+}
+
+void frmDocument::refuseRemotePortZero() {
+    const QString problem =
+        LoadResString(5089) + QStringLiteral(": \"%1\" is port 0, which a TCP client cannot "
+                                             "connect to.")
+                                  .arg(PortNumber->text());
+    showTcpStatus(LoadResString(5089));
+    LogErrors(problem);
+    m_prompts.messageBox(this, problem, LoadResString(5103), Prompts::MbOk | Prompts::MbIconError);
+}
+
+QString frmDocument::listeningStatus() {
+    // Port 0 lets the system choose: the port it chose is the one clients need.
+    if (integerValue(PortNumber->text()) != 0) return LoadResString(5098);
+    return LoadResString(5098) + QStringLiteral(" (port %1)").arg(Winsock1[0].localPort());
 }
 
 bool frmDocument::networkFailed(const QString& description) {

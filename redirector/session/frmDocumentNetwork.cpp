@@ -204,7 +204,7 @@ void frmDocument::Winsock1_Close(int Index) {
         if (ConnectedClients > 0)
             showClientCount();
         else
-            showTcpStatus(LoadResString(5098));
+            showTcpStatus(listeningStatus());
     } else {
         showTcpStatus(LoadResString(5100));
         Timer1->start();

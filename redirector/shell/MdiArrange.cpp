@@ -63,4 +63,14 @@ void arrangeIcons(QMdiArea* area) {
     }
 }
 
+void keepInside(QMdiArea* area, QMdiSubWindow* frame) {
+    const QRect space = area->viewport()->rect();
+    if (!area->isVisible() || space.isEmpty() || frame->isMinimized() || frame->isMaximized())
+        return;
+    const QSize size = frame->size().boundedTo(space.size()).expandedTo(frame->minimumSizeHint());
+    const int left = std::clamp(frame->x(), 0, std::max(0, space.width() - size.width()));
+    const int top = std::clamp(frame->y(), 0, std::max(0, space.height() - size.height()));
+    frame->setGeometry(left, top, size.width(), size.height());
+}
+
 } // namespace MdiArrange

@@ -18,4 +18,7 @@ struct RedirectorServices {
     QString helpPath;      // the help page, docs/norvex.md
     QString lockPath;      // held while this copy runs, so that a second copy knows of it
     QString commandLine;   // the arguments after the program's name, joined by blanks
+    // Nobody sees a message box: a session file that cannot be loaded ends the program, so
+    // that a service fails where it can be seen rather than run with sessions of another file.
+    bool withoutDisplay = false;
 };

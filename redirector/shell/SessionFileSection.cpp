@@ -14,7 +14,10 @@ constexpr int LongestString = 199;
 } // namespace
 
 SessionFileSection::SessionFileSection(ProfileFile& file, QString section)
-    : m_file(file), m_section(std::move(section)) {}
+    : m_file(&file), m_section(std::move(section)) {}
+
+SessionFileSection::SessionFileSection(QStringList& record, QString section)
+    : m_record(&record), m_section(std::move(section)) {}
 
 int SessionFileSection::leadingInteger(const QString& text) {
     qsizetype at = 0;
@@ -28,12 +31,15 @@ int SessionFileSection::leadingInteger(const QString& text) {
 }
 
 int SessionFileSection::integer(const char* key, int defaultValue) const {
-    const QString text = m_file.readString(m_section, QString::fromLatin1(key));
+    const QString text =
+        m_file ? m_file->readString(m_section, QString::fromLatin1(key)) : QString();
     return text.isEmpty() ? defaultValue : leadingInteger(text);
 }
 
 QString SessionFileSection::string(const char* key, const QString& defaultValue) const {
-    return m_file.readString(m_section, QString::fromLatin1(key), defaultValue).left(LongestString);
+    if (!m_file) return defaultValue;
+    return m_file->readString(m_section, QString::fromLatin1(key), defaultValue)
+        .left(LongestString);
 }
 
 void SessionFileSection::setInteger(const char* key, int value) {
@@ -41,5 +47,9 @@ void SessionFileSection::setInteger(const char* key, int value) {
 }
 
 void SessionFileSection::setString(const char* key, const QString& value) {
-    m_allWritten = m_file.writeString(m_section, QString::fromLatin1(key), value) && m_allWritten;
+    if (m_record) {
+        *m_record << QStringLiteral("[%1] %2=%3").arg(m_section, QString::fromLatin1(key), value);
+        return;
+    }
+    m_allWritten = m_file->writeString(m_section, QString::fromLatin1(key), value) && m_allWritten;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class ProfileFile;
 
@@ -12,6 +13,9 @@ class ProfileFile;
 class SessionFileSection {
 public:
     SessionFileSection(ProfileFile& file, QString section);
+    // Writes become "[section] key=value" lines of `record`, and reads give the defaults: what a
+    // save would write, without a file.
+    SessionFileSection(QStringList& record, QString section);
 
     int integer(const char* key, int defaultValue) const;
     QString string(const char* key, const QString& defaultValue = {}) const;
@@ -26,7 +30,8 @@ public:
     static int leadingInteger(const QString& text);
 
 private:
-    ProfileFile& m_file;
+    ProfileFile* m_file = nullptr;
+    QStringList* m_record = nullptr;
     QString m_section;
     bool m_allWritten = true;
 };

@@ -14,6 +14,8 @@
 #include <limits>
 #include <variant>
 
+#include <arpa/inet.h>
+
 namespace {
 
 // A key's value: a number for integer keys, a text for string keys.
@@ -24,30 +26,52 @@ struct SessionKey {
     Value defaultValue; // what the loader takes when the file lacks the key; its kind is the key's
     Value (*save)(frmDocument&);
     void (*load)(frmDocument&, const Value&); // null: the key is read by the caller
+    // The key's range; a value outside it is not loaded, so the control keeps what the new
+    // session window gave it, and the load names it. Null: any value.
+    bool (*fits)(const frmDocument&, const Value&) = nullptr;
 };
 
 int number(const Value& value) {
     return std::get<int>(value);
 }
 
-// A value the list refuses leaves the selection the new session window made.
+bool isListIndex(const QComboBox* list, const Value& value) {
+    return number(value) >= 0 && number(value) < list->count();
+}
+
+// Empty, or the dotted address of an interface to listen on.
+bool isLocalAddress(const frmDocument&, const Value& value) {
+    const QString text = std::get<QString>(value);
+    in_addr address{};
+    return text.isEmpty() || ::inet_pton(AF_INET, text.toLatin1().constData(), &address) == 1;
+}
+
+// Empty, or a port number; "abc" reads as port 0, which only a server can use.
+bool isPortNumber(const frmDocument&, const Value& value) {
+    const QString text = std::get<QString>(value);
+    if (text.isEmpty()) return true;
+    const double port = numericValue(text);
+    return port >= 0 && port <= frmDocument::HighestPort;
+}
+
 template <std::size_t List> SessionKey listKey(const char* name, int defaultIndex) {
     return {name, defaultIndex,
             [](frmDocument& s) -> Value { return s.Combo1[List]->currentIndex(); },
-            [](frmDocument& s, const Value& v) {
-                if (number(v) >= 0 && number(v) < s.Combo1[List]->count())
-                    s.Combo1[List]->setCurrentIndex(number(v));
-            }};
+            [](frmDocument& s, const Value& v) { s.Combo1[List]->setCurrentIndex(number(v)); },
+            [](const frmDocument& s, const Value& v) { return isListIndex(s.Combo1[List], v); }};
 }
 
+// Clear, ticked or greyed.
 template <QCheckBox* frmDocument::*Box> SessionKey checkKey(const char* name) {
     return {name, 0, [](frmDocument& s) -> Value { return checkBoxValue(s.*Box); },
-            [](frmDocument& s, const Value& v) { setCheckBoxValue(s.*Box, number(v)); }};
+            [](frmDocument& s, const Value& v) { setCheckBoxValue(s.*Box, number(v)); },
+            [](const frmDocument&, const Value& v) { return number(v) >= 0 && number(v) <= 2; }};
 }
 
-template <QLineEdit* frmDocument::*Box> SessionKey textKey(const char* name) {
+template <QLineEdit* frmDocument::*Box>
+SessionKey textKey(const char* name, bool (*fits)(const frmDocument&, const Value&) = nullptr) {
     return {name, QString(), [](frmDocument& s) -> Value { return (s.*Box)->text(); },
-            [](frmDocument& s, const Value& v) { (s.*Box)->setText(std::get<QString>(v)); }};
+            [](frmDocument& s, const Value& v) { (s.*Box)->setText(std::get<QString>(v)); }, fits};
 }
 
 // The session's options travel through the option record (Getstatus before, UpdateStatus
@@ -55,9 +79,11 @@ template <QLineEdit* frmDocument::*Box> SessionKey textKey(const char* name) {
 template <std::int16_t OptionTransfer::*Field> SessionKey optionKey(const char* name, int def) {
     return {name, def, [](frmDocument&) -> Value { return OptionTransfer::shared().*Field; },
             [](frmDocument&, const Value& v) {
-                if (number(v) >= std::numeric_limits<std::int16_t>::min() &&
-                    number(v) <= std::numeric_limits<std::int16_t>::max())
-                    OptionTransfer::shared().*Field = static_cast<std::int16_t>(number(v));
+                OptionTransfer::shared().*Field = static_cast<std::int16_t>(number(v));
+            },
+            [](const frmDocument&, const Value& v) {
+                return number(v) >= std::numeric_limits<std::int16_t>::min() &&
+                       number(v) <= std::numeric_limits<std::int16_t>::max();
             }};
 }
 
@@ -71,9 +97,8 @@ template <QString OptionTransfer::*Field> SessionKey promptKey(const char* name,
 
 const SessionKey Keys[] = {
     {"Connector", 0, [](frmDocument& s) -> Value { return s.Combo2->currentIndex(); },
-     [](frmDocument& s, const Value& v) {
-         if (number(v) >= 0 && number(v) < s.Combo2->count()) s.Combo2->setCurrentIndex(number(v));
-     }},
+     [](frmDocument& s, const Value& v) { s.Combo2->setCurrentIndex(number(v)); },
+     [](const frmDocument& s, const Value& v) { return isListIndex(s.Combo2, v); }},
     listKey<0>("BaudRate", 0),
     listKey<1>("Parity", 0),
     listKey<2>("Databits", 0),
@@ -84,9 +109,10 @@ const SessionKey Keys[] = {
     checkKey<&frmDocument::chkUDP>("UseUDP"),
     checkKey<&frmDocument::BufferSerData>("BufferSerialData"),
     {"LocalIP", QString(), [](frmDocument& s) -> Value { return s.LocalIP->currentText(); },
-     [](frmDocument& s, const Value& v) { s.LocalIP->setEditText(std::get<QString>(v)); }},
-    textKey<&frmDocument::IPAddress>("IPAddress"),
-    textKey<&frmDocument::PortNumber>("PortNumber"),
+     [](frmDocument& s, const Value& v) { s.LocalIP->setEditText(std::get<QString>(v)); },
+     isLocalAddress},
+    textKey<&frmDocument::IPAddress>("IPAddress"), // a host name as well as an address
+    textKey<&frmDocument::PortNumber>("PortNumber", isPortNumber),
     // Any stored value but 0 is the server.
     {"TCPOption", 0, [](frmDocument& s) -> Value { return s.TCPOption[1]->isChecked() ? 1 : 0; },
      [](frmDocument& s, const Value& v) {
@@ -102,9 +128,8 @@ const SessionKey Keys[] = {
      [](frmDocument& s) -> Value {
          return QString::number(numericValue(s.txtTimeoutValue->text()), 'g', 15);
      },
-     [](frmDocument& s, const Value& v) {
-         s.txtTimeoutValue->setText(QString::number(number(v)));
-     }},
+     [](frmDocument& s, const Value& v) { s.txtTimeoutValue->setText(QString::number(number(v))); },
+     [](const frmDocument&, const Value& v) { return number(v) >= 0; }},
     optionKey<&OptionTransfer::AllowMultiConnect>("AllowMultiConnect", 1),
     optionKey<&OptionTransfer::ServerSerialOptions>("ServerSerialOptions", 0),
     optionKey<&OptionTransfer::ServerTCPOptions>("ServerTCPOptions", 0),
@@ -124,19 +149,28 @@ const SessionKey Keys[] = {
 
 } // namespace
 
-bool loadSession(frmDocument& session, const SessionFileSection& stored) {
+LoadedSession loadSession(frmDocument& session, const SessionFileSection& stored) {
+    LoadedSession loaded;
     // The record starts from the session's own values, so that a value that does not fit
     // leaves the session's, never one left over from another session.
     session.Getstatus();
     for (const SessionKey& key : Keys) {
         if (!key.load) continue;
-        if (const int* def = std::get_if<int>(&key.defaultValue))
-            key.load(session, stored.integer(key.name, *def));
-        else
-            key.load(session, stored.string(key.name, std::get<QString>(key.defaultValue)));
+        const int* def = std::get_if<int>(&key.defaultValue);
+        const Value value =
+            def ? Value(stored.integer(key.name, *def))
+                : Value(stored.string(key.name, std::get<QString>(key.defaultValue)));
+        if (key.fits && !key.fits(session, value)) {
+            loaded.outOfRange << QStringLiteral("%1=%2").arg(QString::fromLatin1(key.name),
+                                                             def ? QString::number(number(value))
+                                                                 : std::get<QString>(value));
+            continue;
+        }
+        key.load(session, value);
     }
     session.UpdateStatus();
-    return stored.integer("AutoActivate", 0) == 1;
+    loaded.autoActivate = stored.integer("AutoActivate", 0) == 1;
+    return loaded;
 }
 
 void saveSession(frmDocument& session, SessionFileSection& stored) {

@@ -34,11 +34,18 @@ QRect onSomeScreen(const QRect& window, const QList<QRect>& screens, const QRect
         const QRect shared = screen.intersected(top);
         if (!shared.isEmpty() && shared.width() >= std::min(GripWidth, top.width()) &&
             shared.height() >= std::min(GripHeight, top.height()))
-            return window;
+            return fittedInto(window, screen);
     }
-    const QSize size(std::min(window.width(), primary.width()),
-                     std::min(window.height(), primary.height()));
-    return QRect(primary.topLeft(), size);
+    return fittedInto(QRect(primary.topLeft(), window.size()), primary);
+}
+
+QRect fittedInto(const QRect& window, const QRect& screen) {
+    if (window.width() <= screen.width() && window.height() <= screen.height()) return window;
+    const QSize size(std::min(window.width(), screen.width()),
+                     std::min(window.height(), screen.height()));
+    const int left = std::clamp(window.left(), screen.left(), screen.right() + 1 - size.width());
+    const int top = std::clamp(window.top(), screen.top(), screen.bottom() + 1 - size.height());
+    return QRect(QPoint(left, top), size);
 }
 
 } // namespace WindowPlacement

@@ -13,9 +13,12 @@ constexpr int TwipsPerPixel = 15;
 int pixelsFromTwips(int twips); // to the nearest pixel
 int twipsFromPixels(int pixels);
 
-// `window` as it stands when the top of it, where its title bar is, lies on one of `screens`
-// far enough to be grabbed (32 by 16 pixels of its top 32); otherwise moved to the top left of
-// `primary` and shrunk to fit it.
+// `window` where it stands when the top of it, where its title bar is, lies on one of `screens`
+// far enough to be grabbed (32 by 16 pixels of its top 32), shrunk into that screen when larger
+// than it; otherwise moved to the top left of `primary` and shrunk to fit it.
 QRect onSomeScreen(const QRect& window, const QList<QRect>& screens, const QRect& primary);
+// `window` as it stands when it is no larger than `screen`; else shrunk to it and moved only
+// as far as needed to lie inside it.
+QRect fittedInto(const QRect& window, const QRect& screen);
 
 } // namespace WindowPlacement

@@ -2,7 +2,6 @@
 
 #include "platform/Prompts.h"
 #include "platform/Shell.h"
-#include "platform/UserFile.h"
 #include "redirector/session/frmDocument.h"
 #include "redirector/shell/Form1.h"
 #include "redirector/shell/MdiArrange.h"
@@ -110,6 +109,7 @@ frmDocument* frmMain::NewSession() {
     QMdiSubWindow* frame = m_area->addSubWindow(session);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->show();
+    MdiArrange::keepInside(m_area, frame);
     return session;
 }
 
@@ -146,13 +146,7 @@ void frmMain::mnuFileOpen_Click() {
     request.filterIndex = 1;
     const QString name = m_services.prompts.openFileName(this, request);
     if (name.isEmpty()) return;
-    // A file whose read fails or would wait (a FIFO, a device) is refused; the sessions stay.
-    if (const QString error = readUserFile(name, 1).error; !error.isEmpty()) {
-        m_services.prompts.messageBox(
-            this, QStringLiteral("The session file %1 could not be read: %2").arg(name, error),
-            ProgramTitle, Prompts::MbOk | Prompts::MbIconWarning);
-        return;
-    }
+    if (!canLoad(name, true, QStringLiteral("The open sessions stay as they are."))) return;
     m_currentFile = name;
     getprofilesettings(name);
 }

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -73,6 +74,10 @@ public:
     // default file), readable by its owner only, in one replacement of the file; brings the
     // autostart entry in line. False, with the file as it was, when it cannot be written.
     bool writeprofilesettings(const QString& fileName);
+    // What a save would write now, one "[section] key=value" line per key: closing saves only
+    // when it differs from what the default file is known to hold (loaded at start-up or saved
+    // since), so that an unchanged state leaves the file and the autostart entry as they are.
+    QStringList stateToSave() const;
     QString defaultSessionFile() const;
     // The file last opened or saved under a new name; empty until then.
     QString currentSessionFile() const { return m_currentFile; }
@@ -84,7 +89,8 @@ public:
     void Timer1_Timer();
     void StartMain();
     bool isStarted() const { return m_started; }
-    // What the program ends with: 1 when a service switch failed, else 0.
+    // What the program ends with: 1 when a service switch failed, another copy runs or, without
+    // a display, the session file named cannot be loaded; else 0.
     int exitCode() const { return m_exitCode; }
 
     // ---- menu commands ----
@@ -138,6 +144,16 @@ private:
     std::optional<QString> handleCommandLine();
     // "norvex " and the numbered string, in a message box with the given icon.
     void tellAboutService(int stringNumber, int icon);
+    // True when the file can be loaded; else tells why, followed by `consequence`.
+    bool canLoad(const QString& fileName, bool mustExist, const QString& consequence);
+    // The file to load (empty: the default file) once `named` (empty: none) and the default
+    // file are found loadable or told about; nothing when, without a display, the program ends.
+    std::optional<QString> loadableSessionFile(const QString& named);
+    // A frame smaller than a session window, as the default size is, grows to hold it, as far
+    // as its screen allows.
+    void growToHoldSessions();
+    // The start-up ends here: nothing is loaded, and closing saves nothing.
+    void endStartUp(int exitCode);
     bool passwordMatches();
     void showAboutBox();
     void openHelpPage();
@@ -151,6 +167,8 @@ private:
     QString m_launchFolder; // the current folder when the program started
     QString m_currentFile;
     QString m_enteredPassword;
+    QString m_startFile;      // the file the start-up loaded, empty for the default file
+    QStringList m_savedState; // stateToSave() as the default file holds it; empty if unknown
     bool m_started = false;
     bool m_locked = false;
     bool m_trayShown = false;

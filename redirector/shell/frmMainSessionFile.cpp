@@ -3,12 +3,14 @@
 #include "redirector/shell/frmMain.h"
 
 #include "platform/ProfileFile.h"
+#include "platform/Prompts.h"
 #include "redirector/session/frmDocument.h"
 #include "redirector/shell/AutoRun.h"
 #include "redirector/shell/SessionFileSection.h"
 #include "redirector/shell/SessionKeys.h"
 #include "redirector/shell/WindowPlacement.h"
 #include "redirector/tools/GlobalSettings.h"
+#include "redirector/tools/ProgramTitle.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +31,9 @@ const QString ApplicationSection = QStringLiteral("Velmar");
 // One session per COM port is the most a file can use; a larger count is a damaged file.
 constexpr int MostSessions = 256;
 const QString AutoRunName = QStringLiteral("Dunmor");
+// The main window's place in twips, each with what a file that lacks it gives.
+const std::pair<const char*, int> PlaceKeys[] = {
+    {"MainLeft", 1000}, {"MainTop", 1000}, {"MainWidth", 7000}, {"MainHeight", 7000}};
 
 QString sectionOf(int session) {
     return QStringLiteral("Session%1").arg(session);
@@ -46,14 +53,17 @@ void restrictToOwner(const QString& path) {
 }
 
 // Takes the stored place (in twips) and state; a place off every screen of this machine is
-// moved onto the primary one.
-void placeWindow(QWidget* window, const SessionFileSection& stored) {
+// moved onto the primary one, and one larger than its screen shrunk into it. False when the
+// stored place had to change so.
+bool placeWindow(QWidget* window, const SessionFileSection& stored) {
     using namespace WindowPlacement;
-    QRect place(pixelsFromTwips(stored.integer("MainLeft", 1000)),
-                pixelsFromTwips(stored.integer("MainTop", 1000)),
-                pixelsFromTwips(stored.integer("MainWidth", 7000)),
-                pixelsFromTwips(stored.integer("MainHeight", 7000)));
+    int twips[4];
+    for (std::size_t i = 0; i < 4; ++i)
+        twips[i] = stored.integer(PlaceKeys[i].first, PlaceKeys[i].second);
+    QRect place(pixelsFromTwips(twips[0]), pixelsFromTwips(twips[1]), pixelsFromTwips(twips[2]),
+                pixelsFromTwips(twips[3]));
     place.setSize(place.size().expandedTo(window->minimumSizeHint()));
+    const QRect wanted = place;
     if (const QScreen* primary = QGuiApplication::primaryScreen()) {
         QList<QRect> screens;
         for (const QScreen* screen : QGuiApplication::screens())
@@ -77,6 +87,17 @@ void placeWindow(QWidget* window, const SessionFileSection& stored) {
     default: // not a state: the window keeps its own
         break;
     }
+    return place == wanted;
+}
+
+// "key=value" of each place key, as the file holds them.
+QString storedPlace(const SessionFileSection& stored) {
+    QStringList keys;
+    for (const auto& [key, byDefault] : PlaceKeys)
+        keys << QStringLiteral("%1=%2")
+                    .arg(QString::fromLatin1(key))
+                    .arg(stored.integer(key, byDefault));
+    return keys.join(u' ');
 }
 
 void readGlobalSettings(const SessionFileSection& stored) {
@@ -111,42 +132,83 @@ void frmMain::getprofilesettings(const QString& fileName) {
     ProfileFile file(fileName.isEmpty() ? defaultSessionFile() : fileName);
     closeSessions();
 
+    // "[section] key=value ..." for each section with values outside their range.
+    QStringList outOfRange;
     const SessionFileSection application(file, ApplicationSection);
     const int count = std::min(application.integer("NumSessions", 0), MostSessions);
-    placeWindow(this, application);
+    if (!placeWindow(this, application))
+        outOfRange << QStringLiteral("[%1] %2").arg(ApplicationSection, storedPlace(application));
     readGlobalSettings(application);
     if (count <= 0) {
         NewSession();
-        return;
+    } else {
+        AutoActivate = QList<std::int16_t>(count + 2, 0);
+        for (int n = 1; n <= count; ++n) {
+            const LoadedSession loaded =
+                loadSession(*NewSession(), SessionFileSection(file, sectionOf(n)));
+            if (loaded.autoActivate) AutoActivate[n] = 1;
+            if (!loaded.outOfRange.isEmpty())
+                outOfRange << QStringLiteral("[%1] %2").arg(sectionOf(n),
+                                                            loaded.outOfRange.join(u' '));
+        }
     }
-    AutoActivate = QList<std::int16_t>(count + 2, 0);
-    for (int n = 1; n <= count; ++n)
-        if (loadSession(*NewSession(), SessionFileSection(file, sectionOf(n)))) AutoActivate[n] = 1;
+    if (!outOfRange.isEmpty())
+        m_services.prompts.messageBox(
+            this,
+            QStringLiteral("Some values in %1 are out of range; the window is placed on the "
+                           "screen and the other values keep their defaults: %2")
+                .arg(file.path(), outOfRange.join(QStringLiteral("; "))),
+            ProgramTitle, Prompts::MbOk | Prompts::MbIconWarning);
 }
+
+namespace {
+
+// Writes what a save holds into the sections `sectionNamed` gives; false when a write was
+// refused.
+bool writeState(const frmMain& window,
+                const std::function<SessionFileSection(const QString&)>& sectionNamed) {
+    const QList<frmDocument*> open = window.sessions();
+    SessionFileSection application = sectionNamed(ApplicationSection);
+    // A minimized window has no place worth keeping: the one stored stays.
+    const bool minimized = window.isMinimized();
+    if (!minimized) {
+        using WindowPlacement::twipsFromPixels;
+        application.setInteger("MainLeft", twipsFromPixels(window.pos().x()));
+        application.setInteger("MainTop", twipsFromPixels(window.pos().y()));
+        application.setInteger("MainWidth", twipsFromPixels(window.width()));
+        application.setInteger("MainHeight", twipsFromPixels(window.height()));
+    }
+    writeGlobalSettings(application, int(open.size()),
+                        minimized              ? 1
+                        : window.isMaximized() ? 2
+                                               : 0);
+    bool allWritten = application.allWritten();
+    for (int n = 1; n <= int(open.size()); ++n) {
+        SessionFileSection stored = sectionNamed(sectionOf(n));
+        saveSession(*open[n - 1], stored);
+        allWritten = allWritten && stored.allWritten();
+    }
+    return allWritten;
+}
+
+} // namespace
 
 bool frmMain::writeprofilesettings(const QString& fileName) {
     const QString path = fileName.isEmpty() ? defaultSessionFile() : fileName;
     restrictToOwner(path);
     ProfileFile file(path);
     file.beginBatch();
-    const QList<frmDocument*> open = sessions();
-
-    SessionFileSection application(file, ApplicationSection);
-    // A minimized window has no place worth keeping: the one stored stays.
-    if (!isMinimized()) {
-        using WindowPlacement::twipsFromPixels;
-        application.setInteger("MainLeft", twipsFromPixels(pos().x()));
-        application.setInteger("MainTop", twipsFromPixels(pos().y()));
-        application.setInteger("MainWidth", twipsFromPixels(width()));
-        application.setInteger("MainHeight", twipsFromPixels(height()));
-    }
-    writeGlobalSettings(application, int(open.size()), isMinimized() ? 1 : isMaximized() ? 2 : 0);
+    const bool allWritten = writeState(
+        *this, [&file](const QString& section) { return SessionFileSection(file, section); });
     SetAutoRun(GlobalSettings::shared().LoadWithWindows == 1, AutoRunName, m_services.programPath);
-    bool allWritten = application.allWritten();
-    for (int n = 1; n <= int(open.size()); ++n) {
-        SessionFileSection stored(file, sectionOf(n));
-        saveSession(*open[n - 1], stored);
-        allWritten = allWritten && stored.allWritten();
-    }
-    return file.commitBatch() && allWritten;
+    const bool saved = file.commitBatch() && allWritten;
+    if (path == defaultSessionFile()) m_savedState = saved ? stateToSave() : QStringList();
+    return saved;
+}
+
+QStringList frmMain::stateToSave() const {
+    QStringList record;
+    writeState(*this,
+               [&record](const QString& section) { return SessionFileSection(record, section); });
+    return record;
 }

@@ -47,7 +47,7 @@ QString PingStatusText(std::int32_t code) {
         {11017, "IP Option Too Big"},
         {11018, "IP Bad Destination"},
         {11019, "IP Address Deleted"},
-        {11020, "IP Specific MTU Change"},
+        {11020, "IP Spec MTU Change"},
         {11021, "IP MTU Changed"},
         {11022, "IP Unload"},
         {11023, "IP Address Added"},

@@ -24,8 +24,13 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-frmMain& mainWindow() {
+// Answers the warnings about values out of range; forgets them after each load.
+ScriptedPrompts& fuzzPrompts() {
     static ScriptedPrompts prompts;
+    return prompts;
+}
+
+frmMain& mainWindow() {
     static ScriptedShell shell;
     static QtTrayIcon tray;
     // Never installed here: its unit folder and command point into the fuzz folder.
@@ -39,7 +44,7 @@ frmMain& mainWindow() {
         QDir(folder).mkpath(QStringLiteral("comports"));
         qputenv("COMPORTS_DIR", QFile::encodeName(folder + QStringLiteral("/comports")));
         auto* made = new frmMain(RedirectorServices{
-            prompts, shell, tray, service, folder + QStringLiteral("/program"),
+            fuzzPrompts(), shell, tray, service, folder + QStringLiteral("/program"),
             folder + QStringLiteral("/program/norvex"), folder + QStringLiteral("/norvex.md"),
             folder + QStringLiteral("/norvex.lock"), QString()});
         made->Timer1->stop(); // no start-up: only the file is under test
@@ -52,6 +57,7 @@ frmMain& mainWindow() {
 void load(frmMain& window, const QString& path) {
     GlobalSettings::shared() = GlobalSettings();
     window.getprofilesettings(path);
+    fuzzPrompts().clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

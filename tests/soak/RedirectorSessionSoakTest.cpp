@@ -64,7 +64,7 @@ TEST_F(DataPathTest, AThousandClientsComeAndGoSomeMidTransfer) {
             takeSome(m_device.master.fd(), drained);
             return w.ConnectedClients == 0;
         })) << batch;
-        EXPECT_EQ(tcpStatus(), QStringLiteral("TCP/IP Status: Listening...")) << batch;
+        EXPECT_EQ(tcpStatus(), listeningStatus()) << batch;
     };
     runBatch(-1);
     pumpEvents(200);

@@ -97,7 +97,7 @@ TEST_F(DataPathTest, SingleClientServerRefusesASecondUntilTheFirstLeaves) {
 
     first.close();
     ASSERT_TRUE(waitUntil([&] { return w.ConnectedClients == 0; }));
-    EXPECT_EQ(tcpStatus(), QStringLiteral("TCP/IP Status: Listening..."));
+    EXPECT_EQ(tcpStatus(), listeningStatus());
     Endpoint third = connectClient(port);
     EXPECT_TRUE(w.isConnected(1));
 }
@@ -115,7 +115,7 @@ TEST_F(DataPathTest, ManyClientsComeAndGoWithoutLeavingDescriptors) {
         EXPECT_EQ(tcpStatus(), clients(Clients));
         peers.clear();
         ASSERT_TRUE(waitUntil([&] { return w.ConnectedClients == 0; }));
-        EXPECT_EQ(tcpStatus(), QStringLiteral("TCP/IP Status: Listening..."));
+        EXPECT_EQ(tcpStatus(), listeningStatus());
     }
     EXPECT_EQ(w.HighestSocketIndex, Clients); // the second round reused the slots
     EXPECT_TRUE(waitUntil([&] { return openDescriptors() == before; }))
@@ -245,7 +245,7 @@ TEST_F(DataPathTest, FailedPingClosesThePeerWithoutHoldingUpTheSession) {
     ASSERT_TRUE(waitUntil([&] { return w.ConnectedClients == 0; }));
     EXPECT_EQ(pings, 1);
     EXPECT_TRUE(client.waitForEnd());
-    EXPECT_EQ(tcpStatus(), QStringLiteral("TCP/IP Status: Listening..."));
+    EXPECT_EQ(tcpStatus(), listeningStatus());
     ASSERT_EQ(logLines().size(), 1);
     EXPECT_TRUE(logLines().first().startsWith(QStringLiteral(
         "Velmar Error: Ping Failed - Ping Result = 11010   [IP Request Timed Out], ")));

@@ -57,6 +57,11 @@ protected:
         EXPECT_TRUE(m_window->isActive());
         return static_cast<std::uint16_t>(m_window->Winsock1[0].localPort());
     }
+    // The status line of the server session while it listens on the port the system chose.
+    QString listeningStatus() const {
+        return QStringLiteral("TCP/IP Status: Listening... (port %1)")
+            .arg(m_window->Winsock1[0].localPort());
+    }
     // A client of the server session, once the session counts it.
     Endpoint connectClient(std::uint16_t port) {
         const int before = m_window->ConnectedClients;

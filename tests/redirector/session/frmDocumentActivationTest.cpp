@@ -1,5 +1,7 @@
 // The Activate / De-Activate toggle against real transports: a pseudo-terminal as COM3,
 // loopback listeners and datagram sockets, virtual ports in the test's port folder.
+#include "redirector/session/ErrorLog.h"
+#include "redirector/tools/GlobalSettings.h"
 #include "tests/redirector/session/SessionWindowTest.h"
 #include "tests/support/TestWait.h"
 
@@ -143,11 +145,13 @@ TEST_F(frmDocumentActivationTest, TcpServerListensOnTheLocalAddress) {
     m_window->Command1_Click();
     frmDocument& w = *m_window;
     ASSERT_TRUE(w.isActive()) << tcpStatus().toStdString();
-    EXPECT_EQ(tcpStatus(), QStringLiteral("TCP/IP Status: Listening..."));
+    const int port = w.Winsock1[0].localPort();
+    ASSERT_NE(port, 0);
+    // Port 0 lets the system choose; the status shows what clients must connect to.
+    EXPECT_EQ(tcpStatus(), QStringLiteral("TCP/IP Status: Listening... (port %1)").arg(port));
     EXPECT_EQ(w.ServerMode, 1);
     EXPECT_EQ(w.MyBuffer.Capacity, 1024);
     EXPECT_EQ(w.Winsock1[0].state(), SocketControl::StateListening);
-    const int port = w.Winsock1[0].localPort();
     EXPECT_FALSE(tcpPortFree(port));
     EXPECT_TRUE(Endpoint::tcpConnect(static_cast<std::uint16_t>(port)).isOpen());
 
@@ -171,7 +175,8 @@ TEST_F(frmDocumentActivationTest, UdpBindsAsClientAndAsServer) {
         ASSERT_TRUE(w.isActive()) << server;
         EXPECT_TRUE(w.UdpMode);
         EXPECT_EQ(w.ServerMode, server ? 1 : 0);
-        EXPECT_EQ(tcpStatus(), server ? QStringLiteral("TCP/IP Status: Listening...")
+        EXPECT_EQ(tcpStatus(), server ? QStringLiteral("TCP/IP Status: Listening... (port %1)")
+                                            .arg(w.Winsock1[0].localPort())
                                       : QStringLiteral("TCP/IP Status: Connecting..."));
         SocketControl& socket = w.Winsock1[0];
         EXPECT_EQ(socket.protocol(), SocketControl::Udp);
@@ -257,8 +262,8 @@ TEST_F(frmDocumentActivationTest, RefusesAnEmptyHostOrAPortOutOfRange) {
     }
 }
 
-TEST_F(frmDocumentActivationTest, PortsZeroTo65535ActivateAndASecondPressDeactivates) {
-    for (const char* port : {"65535", "abc", "0"}) {
+TEST_F(frmDocumentActivationTest, ClientPortsUpTo65535ActivateAndASecondPressDeactivates) {
+    for (const char* port : {"65535", "1"}) {
         useClient(QString::fromLatin1(port));
         m_window->Command1_Click();
         ASSERT_TRUE(m_window->isActive()) << port << " " << tcpStatus().toStdString();
@@ -268,6 +273,33 @@ TEST_F(frmDocumentActivationTest, PortsZeroTo65535ActivateAndASecondPressDeactiv
         expectInactive();
         EXPECT_EQ(tcpStatus(), QStringLiteral("TCP/IP Status: Closed"));
     }
+}
+
+// A TCP client to port 0 would retry it every five seconds for ever; "abc65" reads as 0.
+TEST_F(frmDocumentActivationTest, ClientToPortZeroIsRefusedAndLogged) {
+    GlobalSettings::shared().LogErrors = 1;
+    ErrorLog::shared().setFolder(dir());
+    for (const char* port : {"0", "abc65", "0.4"}) {
+        SCOPED_TRACE(port);
+        m_prompts.clear();
+        QFile::remove(ErrorLog::shared().filePath());
+        useClient(QString::fromLatin1(port));
+        m_window->Command1_Click();
+        expectInactive();
+        EXPECT_EQ(tcpStatus(), QStringLiteral("TCP/IP Status: Error - Invalid Port Number"));
+        EXPECT_TRUE(serialPortFree());
+        const QString told = QStringLiteral("Error - Invalid Port Number: \"%1\" is port 0, "
+                                            "which a TCP client cannot connect to.")
+                                 .arg(QString::fromLatin1(port));
+        ASSERT_EQ(m_prompts.questions().size(), 1u);
+        EXPECT_EQ(m_prompts.lastQuestion()->text, told);
+        QFile log(ErrorLog::shared().filePath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = log.readAll().split('\n');
+        ASSERT_EQ(lines.size(), 2); // one line and its end
+        EXPECT_TRUE(lines.front().startsWith("Velmar Error: " + told.toUtf8() + ", "));
+    }
+    GlobalSettings::shared() = GlobalSettings();
 }
 
 TEST_F(frmDocumentActivationTest, MissingSerialDeviceStopsBeforeTheNetwork) {

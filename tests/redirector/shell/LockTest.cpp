@@ -139,6 +139,7 @@ TEST_F(LockTest, RestoringWithoutAPasswordAsksNothing) {
     EXPECT_FALSE(window->isMinimized());
 
     // Without a tray the window restored from the task bar is asked the password the same way.
+    window.reset(); // one copy runs at a time
     m_tray.available = false;
     std::unique_ptr<frmMain> bare = lockedWindow();
     EXPECT_TRUE(bare->isVisible());

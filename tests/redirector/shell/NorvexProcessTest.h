@@ -52,6 +52,11 @@ protected:
         ASSERT_EQ(out.write(text), text.size());
     }
 
+    QByteArray readFile(const QString& file) const {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
     // A socket in the manager's place; the program gets its path as NOTIFY_SOCKET.
     void listenAsServiceManager() {
         m_notify = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);

@@ -134,7 +134,7 @@ TEST_F(SessionFileTest, TimeoutBoxSavesItsLeadingNumber) {
     } cases[] = {{"abc", "0", "0"},
                  {"12.5", "12.5", "12"},
                  {"  300ms", "300", "300"},
-                 {"-20", "-20", "-20"}};
+                 {"-20", "-20", "150"}}; // no time-out is negative: the window's own
     for (const auto& c : cases) {
         std::unique_ptr<frmMain> window = makeWindow();
         window->NewSession()->txtTimeoutValue->setText(QString::fromLatin1(c.typed));
@@ -312,6 +312,36 @@ TEST_F(SessionFileTest, PlaceOffEveryScreenMovesOntoThePrimaryScreen) {
     }
 }
 
+// Each value outside its key's range keeps the default, and one warning names them all.
+TEST_F(SessionFileTest, OutOfRangeValuesKeepTheirDefaultsAndAreToldOnce) {
+    writeFile(path("range.vmr"), "[Velmar]\nNumSessions=2\nMainLeft=-150000\nMainWidth=900000\n"
+                                 "[Session1]\nBaudRate=99\nPortNumber=99999\nTimeoutValue=-100\n"
+                                 "[Session2]\nTCPOption=1\nLocalIP=not.an.ip\nPortNumber=80\n");
+    std::unique_ptr<frmMain> window = makeWindow();
+    const frmDocument fresh(m_prompts); // what a new session window has of its own
+    window->getprofilesettings(path("range.vmr"));
+    ASSERT_EQ(m_prompts.questions().size(), 1u);
+    EXPECT_EQ(m_prompts.lastQuestion()->text,
+              QStringLiteral("Some values in %1 are out of range; the window is placed on the "
+                             "screen and the other values keep their defaults: [Velmar] "
+                             "MainLeft=-150000 MainTop=1000 MainWidth=900000 MainHeight=7000; "
+                             "[Session1] BaudRate=99 PortNumber=99999 TimeoutValue=-100; "
+                             "[Session2] LocalIP=not.an.ip")
+                  .arg(path("range.vmr")));
+    ASSERT_EQ(window->sessions().size(), 2);
+    const frmDocument& first = *window->sessions()[0];
+    EXPECT_EQ(first.Combo1[0]->currentIndex(), fresh.Combo1[0]->currentIndex());
+    EXPECT_EQ(first.PortNumber->text(), fresh.PortNumber->text());
+    EXPECT_EQ(first.txtTimeoutValue->text(), fresh.txtTimeoutValue->text());
+    const frmDocument& second = *window->sessions()[1];
+    EXPECT_EQ(second.LocalIP->currentText(), second.LocalAddress);
+    EXPECT_EQ(second.PortNumber->text(), QStringLiteral("80"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->geometry()))
+        << window->x() << "," << window->y() << " " << window->width() << "x" << window->height()
+        << " on " << screen.width() << "x" << screen.height();
+}
+
 TEST(WindowPlacement, KeepsAPlaceWhoseTitleBarCanBeGrabbed) {
     using WindowPlacement::onSomeScreen;
     const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
@@ -328,6 +358,8 @@ TEST(WindowPlacement, KeepsAPlaceWhoseTitleBarCanBeGrabbed) {
         {QRect(100, -20, 800, 600), QRect(0, 0, 800, 600)},       // title bar above
         {QRect(3300, 100, 800, 600), QRect(0, 0, 800, 600)},      // beyond the right
         {QRect(5000, 5000, 4000, 3000), QRect(0, 0, 1920, 1080)}, // shrunk to fit
+        {QRect(100, 100, 2500, 900), QRect(0, 100, 1920, 900)},   // wider than its screen
+        {QRect(2000, 500, 800, 1200), QRect(2000, 0, 800, 1024)}, // higher than the second
     };
     for (const auto& c : cases)
         EXPECT_EQ(onSomeScreen(c.window, screens, primary), c.placed) << c.window.x();

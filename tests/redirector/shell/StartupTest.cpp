@@ -9,11 +9,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -70,6 +75,21 @@ TEST_F(StartupTest, FileOpenedLaterDoesNotReactivateItsSessions) {
     EXPECT_EQ(window->currentSessionFile(), path("other.vmr"));
 }
 
+TEST_F(StartupTest, FileThatCannotBeLoadedIsRefusedAndTheOpenSessionsStay) {
+    writeFile(defaultFile(), TwoSessions);
+    writeFile(path("plain.txt"), "just some text\n");
+    std::unique_ptr<frmMain> window = startWindow();
+    const QList<frmDocument*> open = window->sessions();
+    m_prompts.setNextFileName(path("plain.txt"));
+    window->mnuFileOpen_Click();
+    EXPECT_EQ(window->sessions(), open);
+    EXPECT_TRUE(window->currentSessionFile().isEmpty());
+    EXPECT_EQ(m_prompts.lastQuestion()->text,
+              QStringLiteral("The session file %1 cannot be loaded: it holds no [Velmar] "
+                             "section. The open sessions stay as they are.")
+                  .arg(path("plain.txt")));
+}
+
 TEST_F(StartupTest, CommandLineFileLoadsButSavingAsksAndClosingWritesTheDefaultFile) {
     writeFile(path("other.vmr"), TwoSessions);
     ASSERT_TRUE(QDir::setCurrent(dir()));
@@ -88,7 +108,10 @@ TEST_F(StartupTest, CommandLineFileLoadsButSavingAsksAndClosingWritesTheDefaultF
     EXPECT_TRUE(readFile(defaultFile()).contains("PortNumber=2222\n"));
 }
 
-TEST_F(StartupTest, StaleVirtualPortsAreClearedOnlyWhenNoOtherCopyRuns) {
+// A second copy would save its sessions over the first one's: it says so and ends, touching
+// neither the files nor the virtual ports of the copy that runs.
+TEST_F(StartupTest, OnlyTheFirstCopyStartsAndClearsStaleVirtualPorts) {
+    writeFile(defaultFile(), TwoSessions);
     for (const bool otherCopy : {true, false}) {
         SCOPED_TRACE(otherCopy);
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/pts/999999"), linkPath(7)));
@@ -96,8 +119,20 @@ TEST_F(StartupTest, StaleVirtualPortsAreClearedOnlyWhenNoOtherCopyRuns) {
         if (otherCopy) {
             ASSERT_TRUE(other.acquire());
         }
+        m_prompts.clear();
         std::unique_ptr<frmMain> window = startWindow();
         EXPECT_EQ(QFileInfo(linkPath(7)).isSymLink(), otherCopy);
+        EXPECT_EQ(window->isStarted(), !otherCopy);
+        EXPECT_EQ(window->exitCode(), otherCopy ? 1 : 0);
+        EXPECT_EQ(window->sessions().isEmpty(), otherCopy);
+        EXPECT_EQ(m_tray.isShown(), !otherCopy);
+        if (otherCopy) {
+            ASSERT_EQ(m_prompts.questions().size(), 1u);
+            EXPECT_EQ(m_prompts.lastQuestion()->text,
+                      QStringLiteral("Another copy of norvex is running; this one ends."));
+        }
+        window->close();
+        EXPECT_EQ(readFile(defaultFile()), TwoSessions);
         QFile::remove(linkPath(7));
     }
 }
@@ -128,6 +163,64 @@ TEST_F(StartupTest, ClosingSavesToTheDefaultFileClosesTheSessionsAndRemovesTheTr
     const QByteArray saved = readFile(defaultFile());
     EXPECT_TRUE(saved.contains("NumSessions=2\n"));
     EXPECT_TRUE(saved.contains("PacketSize=123\n"));
+}
+
+// A file named on the command line that cannot be loaded is told, and the default file's
+// sessions load instead; closing unchanged leaves the default file and the autostart entry
+// byte for byte as they were.
+TEST_F(StartupTest, UnloadableCommandLineFileIsToldAndTheDefaultFileLoadsInstead) {
+    QByteArray noise(4096, '\0');
+    QRandomGenerator(19).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    writeFile(path("noise.vmr"), noise);
+    writeFile(path("sessionsonly.vmr"), "[Session1]\nConnector=4\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.vmr")).constData(), 0600), 0);
+    const QByteArray autostart = "[Desktop Entry]\nExec=as the user left it\n";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(autostartEntry()).path()));
+    writeFile(autostartEntry(), autostart);
+    writeFile(defaultFile(), TwoSessions);
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"missing.vmr", "it does not exist"},
+        {"noise.vmr", "it holds no [Velmar] section"},
+        {"sessionsonly.vmr", "it holds no [Velmar] section"},
+        {"fifo.vmr", "it is not a regular file"}, // never opened, so never waited on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_prompts.clear();
+        std::unique_ptr<frmMain> window = startWindow(path(c.file));
+        ASSERT_EQ(m_prompts.questions().size(), 1u);
+        EXPECT_EQ(m_prompts.lastQuestion()->text,
+                  QStringLiteral("The session file %1 cannot be loaded: %2. The default session "
+                                 "file is loaded instead.")
+                      .arg(path(c.file), QString::fromLatin1(c.reason)));
+        ASSERT_EQ(window->sessions().size(), 2);
+        EXPECT_TRUE(window->sessions()[1]->isActive());
+        window->close();
+        EXPECT_EQ(readFile(defaultFile()), TwoSessions);
+        EXPECT_EQ(readFile(autostartEntry()), autostart);
+    }
+}
+
+// Session windows open wholly inside the frame, which grows to hold them when it is stored
+// smaller, or has the default size.
+TEST_F(StartupTest, SessionWindowsOpenInsideTheFrame) {
+    for (const char* place : {"MainWidth=9000\nMainHeight=9000\n", "MainWidth=4500\n", ""}) {
+        SCOPED_TRACE(place);
+        writeFile(defaultFile(), QByteArray("[Velmar]\nNumSessions=3\n") + place);
+        std::unique_ptr<frmMain> window = startWindow();
+        window->NewSession();
+        const QRect area = window->mdiArea()->viewport()->rect();
+        for (QMdiSubWindow* frame : window->mdiArea()->subWindowList()) {
+            const QRect inside = frame->geometry();
+            EXPECT_TRUE(area.contains(inside))
+                << inside.x() << "," << inside.y() << " " << inside.width() << "x"
+                << inside.height() << " in " << area.width() << "x" << area.height();
+        }
+        window->close();
+    }
 }
 
 TEST_F(StartupTest, ClosingBeforeTheStartLeavesTheDefaultFileAlone) {

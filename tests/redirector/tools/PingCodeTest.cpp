@@ -92,6 +92,7 @@ TEST(PingCodeTest, StatusTexts) {
     const std::pair<std::int32_t, const char*> cases[] = {
         {0, "0   [IP Success]"},
         {11010, "11010   [IP Request Timed Out]"},
+        {11020, "11020   [IP Spec MTU Change]"}, // the system's own wording, abbreviated
         {11050, "11050   [IP General Failure]"},
         {11255, "11255   [IP Pending]"},
         {-1, "-1   [Bad IP Format]"},
