@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScatterSeries>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -160,12 +161,13 @@ bool PlotWindow::autoScale() const {
 
 void PlotWindow::clear() {
     m_model.clear();
-    m_settingRange = true;
-    for (QLineSeries* series : std::as_const(m_series)) {
-        m_chart->removeSeries(series);
-        delete series;
+    {
+        const QScopedValueRollback<bool> ownChange(m_settingRange, true);
+        for (QLineSeries* series : std::as_const(m_series)) {
+            m_chart->removeSeries(series);
+            delete series;
+        }
     }
-    m_settingRange = false;
     m_series.clear();
     m_marker->clear();
     m_readout->setText(m_texts->readoutHint);
@@ -196,15 +198,15 @@ QLineSeries* PlotWindow::lineSeries(std::size_t index, const QString& name) {
 
 void PlotWindow::redraw() {
     m_stale = false;
-    m_settingRange = true;
+    const QScopedValueRollback<bool> ownChange(m_settingRange, true);
+    const std::vector<PlotSeries>& all = m_model.series();
+    std::vector<QList<QPointF>> lists(all.size());
     double left = 0, right = 0, bottom = 0, top = 0;
     bool any = false;
-    const std::vector<PlotSeries>& all = m_model.series();
     for (std::size_t i = 0; i < all.size(); ++i) {
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(all[i].points.size()));
+        lists[i].reserve(static_cast<qsizetype>(all[i].points.size()));
         for (const PlotPoint& point : all[i].points) {
-            points.append(QPointF(point.seconds, point.value));
+            lists[i].append(QPointF(point.seconds, point.value));
             if (!any) {
                 left = right = point.seconds;
                 bottom = top = point.value;
@@ -215,19 +217,25 @@ void PlotWindow::redraw() {
             bottom = std::min(bottom, point.value);
             top = std::max(top, point.value);
         }
-        lineSeries(i, QString::fromStdString(all[i].name))->replace(points);
     }
-    m_settingRange = false;
     m_shownBounds.reset();
     if (any) m_shownBounds = QRectF(QPointF(left, bottom), QPointF(right, top));
-    if (autoScale()) fitAxes();
+    if (autoScale()) {
+        // The chart lays every series out again on each change of an axis: with the series
+        // emptied first, only their final filling costs.
+        for (QLineSeries* series : std::as_const(m_series))
+            series->clear();
+        fitAxes();
+    }
+    for (std::size_t i = 0; i < all.size(); ++i)
+        lineSeries(i, QString::fromStdString(all[i].name))->replace(lists[i]);
     showNotes();
 }
 
 void PlotWindow::fitAxes() {
     if (!m_shownBounds) return; // nothing drawn yet
     const QRectF& b = *m_shownBounds;
-    m_settingRange = true;
+    const QScopedValueRollback<bool> ownChange(m_settingRange, true);
     const double width = b.width() > 0 ? b.width() : 1;
     m_timeAxis->setRange(b.left(), b.left() + width);
     // A flat line sits in the middle of a band around it rather than on an edge.
@@ -235,7 +243,6 @@ void PlotWindow::fitAxes() {
     const double pad = b.height() > 0 ? height * 0.05 : height / 2;
     m_valueAxis->setRange(b.top() - pad, b.top() + b.height() + pad);
     m_valueAxis->applyNiceNumbers();
-    m_settingRange = false;
 }
 
 void PlotWindow::showReadout(const std::optional<PlotChartView::Readout>& readout) {
@@ -244,9 +251,8 @@ void PlotWindow::showReadout(const std::optional<PlotChartView::Readout>& readou
         m_readout->setText(m_texts->readoutHint);
         return;
     }
-    m_settingRange = true;
+    const QScopedValueRollback<bool> ownChange(m_settingRange, true);
     m_marker->replace(QList<QPointF>{readout->point});
-    m_settingRange = false;
     m_readout->setText(m_texts->readout.arg(readout->series)
                            .arg(readout->point.x(), 0, 'f', 3)
                            .arg(readout->point.y(), 0, 'g', 10));
