@@ -19,6 +19,36 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Ticks at round values (1, 2 or 5 times a power of ten), about six across the span; 0 for an
+// empty span.
+double tickStep(double min, double max) {
+    const double span = max - min;
+    if (!(span > 0) || !std::isfinite(span)) return 0;
+    const double raw = span / 6;
+    const double magnitude = std::pow(10, std::floor(std::log10(raw)));
+    const double mantissa = raw / magnitude;
+    return (mantissa <= 1 ? 1 : mantissa <= 2 ? 2 : mantissa <= 5 ? 5 : 10) * magnitude;
+}
+
+void placeTicks(QValueAxis* axis, double min, double max) {
+    if (const double step = tickStep(min, max); step > 0) axis->setTickInterval(step);
+}
+
+// The axis lays its ticks out at each change of range or interval: passing through the coarser
+// of the two intervals keeps the count small in both the old and the new range. (A zoom of the
+// user's changes the span by a small factor at a time; the ticks follow it afterwards.)
+void setRangeAndTicks(QValueAxis* axis, double min, double max) {
+    axis->setTickInterval(std::max(axis->tickInterval(), tickStep(min, max)));
+    axis->setRange(min, max);
+    placeTicks(axis, min, max);
+}
+
+} // namespace
 
 PlotWindow::PlotWindow(Prompts& prompts, QWidget* parent)
     : QWidget(parent), m_prompts(prompts), m_texts(&PlotTexts::of(true)) {
@@ -27,13 +57,21 @@ PlotWindow::PlotWindow(Prompts& prompts, QWidget* parent)
     m_chart->setMargins(QMargins(4, 4, 4, 4));
     m_timeAxis = new QValueAxis(m_chart);
     m_valueAxis = new QValueAxis(m_chart);
-    m_timeAxis->setLabelFormat(QStringLiteral("%.1f"));
-    m_valueAxis->setLabelFormat(QStringLiteral("%g"));
+    for (QValueAxis* axis : {m_timeAxis, m_valueAxis}) {
+        axis->setLabelFormat(QStringLiteral("%g"));
+        placeTicks(axis, axis->min(), axis->max());
+        axis->setTickAnchor(0);
+        axis->setTickType(QValueAxis::TicksDynamic);
+        connect(axis, &QValueAxis::rangeChanged, this,
+                [axis](double min, double max) { placeTicks(axis, min, max); });
+    }
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
 
     m_marker = new QScatterSeries;
-    m_marker->setMarkerSize(9);
+    m_marker->setMarkerSize(11);
+    m_marker->setColor(Qt::white);
+    m_marker->setBorderColor(Qt::black);
     m_chart->addSeries(m_marker);
     m_marker->attachAxis(m_timeAxis);
     m_marker->attachAxis(m_valueAxis);
@@ -219,7 +257,7 @@ void PlotWindow::redraw() {
         }
     }
     m_shownBounds.reset();
-    if (any) m_shownBounds = QRectF(QPointF(left, bottom), QPointF(right, top));
+    if (any) m_shownBounds = Bounds{left, right, bottom, top};
     if (autoScale()) {
         // The chart lays every series out again on each change of an axis: with the series
         // emptied first, only their final filling costs.
@@ -234,15 +272,17 @@ void PlotWindow::redraw() {
 
 void PlotWindow::fitAxes() {
     if (!m_shownBounds) return; // nothing drawn yet
-    const QRectF& b = *m_shownBounds;
+    const Bounds& b = *m_shownBounds;
     const QScopedValueRollback<bool> ownChange(m_settingRange, true);
-    const double width = b.width() > 0 ? b.width() : 1;
-    m_timeAxis->setRange(b.left(), b.left() + width);
-    // A flat line sits in the middle of a band around it rather than on an edge.
-    const double height = b.height() > 0 ? b.height() : std::max(1.0, std::abs(b.top()) * 0.1);
-    const double pad = b.height() > 0 ? height * 0.05 : height / 2;
-    m_valueAxis->setRange(b.top() - pad, b.top() + b.height() + pad);
-    m_valueAxis->applyNiceNumbers();
+    const double duration = b.lastSecond - b.firstSecond;
+    setRangeAndTicks(m_timeAxis, b.firstSecond, b.firstSecond + (duration > 0 ? duration : 1));
+    // Halves keep the arithmetic finite for values near the largest double, where the axis
+    // would refuse an infinite range; a flat line sits in the middle of a band around it.
+    const double middle = b.lowest / 2 + b.highest / 2;
+    double half = b.highest / 2 - b.lowest / 2;
+    half = half > 0 ? half * 1.05 : std::max(0.5, std::abs(middle) * 0.05);
+    constexpr double Limit = std::numeric_limits<double>::max() / 2; // the span stays finite
+    setRangeAndTicks(m_valueAxis, std::max(middle - half, -Limit), std::min(middle + half, Limit));
 }
 
 void PlotWindow::showReadout(const std::optional<PlotChartView::Readout>& readout) {

@@ -24,7 +24,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QRectF>
 #include <QTimer>
 #include <QWidget>
 
@@ -102,8 +101,11 @@ private:
     Clock::time_point m_start = Clock::now();
     QTimer m_redrawTimer;
     bool m_stale = false;
-    bool m_settingRange = false;         // the window itself moves the axes: no user zoom
-    std::optional<QRectF> m_shownBounds; // of the points drawn last, for auto-scale while paused
+    bool m_settingRange = false; // the window itself moves the axes: no user zoom
+    struct Bounds {
+        double firstSecond, lastSecond, lowest, highest;
+    };
+    std::optional<Bounds> m_shownBounds; // of the points drawn last, for auto-scale while paused
 
     QChart* m_chart = nullptr;
     PlotChartView* m_view = nullptr;

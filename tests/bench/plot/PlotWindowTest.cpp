@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -99,6 +101,28 @@ TEST_F(PlotWindowTest, ClearEmptiesThePlotAndKeepsTheHalfReceivedLine) {
     EXPECT_EQ(window.model().series()[0].name, "temp");
     EXPECT_EQ(window.model().series()[0].points.front().value, 7);
     EXPECT_EQ(window.model().series()[0].points.front().seconds, 0) << "time starts again";
+}
+
+TEST_F(PlotWindowTest, AxesKeepAFewRoundTicksWhateverTheMagnitudeOfTheValues) {
+    auto* valueAxis = qobject_cast<QValueAxis*>(window.chart()->axes(Qt::Vertical).front());
+    // Each jump from tiny to huge values and back must not lay out millions of ticks. Values
+    // near the largest double show at the axis' end: a range past them would be infinite.
+    struct Case {
+        const char* values;
+        bool inView;
+    };
+    for (const Case& c :
+         {Case{"1e-9 3e-9", true}, Case{"2e12 -7e12", true}, Case{"0.5", true},
+          Case{"1e-12 2e-12", true}, Case{"1e300 -1e300", true}, Case{"1.7e308 -1.7e308", false}}) {
+        window.addText(QByteArray(c.values) + "\n");
+        window.redrawNow();
+        const double value = std::strtod(c.values, nullptr);
+        EXPECT_EQ(valueAxis->min() <= value && value <= valueAxis->max(), c.inView) << c.values;
+        const double ticks = (valueAxis->max() - valueAxis->min()) / valueAxis->tickInterval();
+        EXPECT_GE(ticks, 2) << c.values;
+        EXPECT_LE(ticks, 13) << c.values;
+        window.clear();
+    }
 }
 
 TEST_F(PlotWindowTest, ExportsWhatItHoldsAsCsv) {
