@@ -59,6 +59,7 @@ PlotWindow::PlotWindow(Prompts& prompts, QWidget* parent)
     m_valueAxis = new QValueAxis(m_chart);
     for (QValueAxis* axis : {m_timeAxis, m_valueAxis}) {
         axis->setLabelFormat(QStringLiteral("%g"));
+        // A dynamic axis without an interval would lay out ticks without end.
         placeTicks(axis, axis->min(), axis->max());
         axis->setTickAnchor(0);
         axis->setTickType(QValueAxis::TicksDynamic);
