@@ -3,7 +3,8 @@
 // A live plot of the numbers in received text, opened from each pane of the bench. The pane
 // feeds it what it receives (addText); the window cuts it into lines, reads the numbers of each
 // line (PlotLineParser) and plots one series per column or label against the time the line
-// arrived, keeping the newest points of each series.
+// arrived, keeping the newest points of each series. Like every window it lives on the GUI
+// thread, and the pane feeds it from its receive handlers there.
 //
 // Drawing is coalesced: new points mark the plot stale and a timer redraws it at most 30 times a
 // second, so a flood of lines costs a parse per line and never a redraw per line.
