@@ -163,7 +163,7 @@ TEST_F(frmMainTest, OpenAndSaveAsGoThroughTheFileDialogs) {
         m_prompts.setNextFileName(unreadable);
         window->mnuFileOpen_Click();
         EXPECT_TRUE(m_prompts.lastQuestion()->text.startsWith(
-            "The session file " + unreadable + " could not be read: "));
+            "The session file " + unreadable + " cannot be loaded: "));
         EXPECT_EQ(window->sessions().size(), 2);
         EXPECT_EQ(window->currentSessionFile(), path("two.vmr"));
     }
