@@ -11,6 +11,8 @@ benchmark takes:
                one second before it loads anything, which this figure includes
   start s      the same less that second: what loading and activating the sessions cost
   stop s       SIGTERM to the end of the process, default.vmr saved with every session
+  CPU s        the CPU time (user and system) the program spent on starting and on stopping:
+               unlike the wall-clock figures, other work on the machine hardly moves them
   idle CPU %   user and system time over --idle seconds, in % of one core
   RSS MiB      resident memory while idle
   KiB/session  RSS beyond the one-session run, per further session
@@ -75,6 +77,18 @@ def wait_ready(notify, process, timeout_s):
     raise ScaleError("no READY=1")
 
 
+def wait_exit(process, timeout_s):
+    """Waits for the process to end: its CPU time in all, in milliseconds."""
+    deadline = time.monotonic() + timeout_s
+    while time.monotonic() < deadline:
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid == process.pid:
+            process.returncode = os.waitstatus_to_exitcode(status)
+            return (usage.ru_utime + usage.ru_stime) * 1000.0
+        time.sleep(0.005)
+    raise ScaleError("did not stop")
+
+
 def saved_sessions(path):
     try:
         with open(path) as file:
@@ -107,6 +121,7 @@ def measure_once(binary, count, idle_s):
             try:
                 wait_ready(notify, process, TIME_LIMIT_S)
                 ready = time.monotonic() - began
+                start_cpu = cpu_ms(process.pid)
                 active = sum(1 for name in os.listdir(folders["comports"])
                              if name.startswith("com"))
                 if active != count:
@@ -116,12 +131,12 @@ def measure_once(binary, count, idle_s):
                 time.sleep(idle_s)
                 cpu_after, idle_ended = cpu_ms(process.pid), time.monotonic()
                 rss = resident_kib(process.pid)
-                stopping = time.monotonic()
+                stopping, cpu_running = time.monotonic(), cpu_ms(process.pid)
                 process.send_signal(signal.SIGTERM)
-                process.wait(TIME_LIMIT_S)
+                stop_cpu = wait_exit(process, TIME_LIMIT_S) - cpu_running
                 stop = time.monotonic() - stopping
             finally:
-                if process.poll() is None:
+                if process.returncode is None and process.poll() is None:
                     process.kill()
                     process.wait()
         if process.returncode != 0:
@@ -129,8 +144,8 @@ def measure_once(binary, count, idle_s):
         if saved_sessions(os.path.join(state, "default.vmr")) != count:
             raise ScaleError("default.vmr not saved with every session")
         cpu = (cpu_after - cpu_before) / (idle_ended - idle_began) / 10.0
-        return {"ready": ready, "start": ready - START_DELAY_S, "stop": stop, "cpu": cpu,
-                "rss": rss}
+        return {"ready": ready, "start": ready - START_DELAY_S, "start_cpu": start_cpu / 1000.0,
+                "stop": stop, "stop_cpu": stop_cpu / 1000.0, "cpu": cpu, "rss": rss}
 
 
 def best_of(rounds, binary, count, idle_s):
@@ -139,7 +154,8 @@ def best_of(rounds, binary, count, idle_s):
 
 
 def print_table(rows):
-    table = [["sessions", "ready s", "start s", "stop s", "idle CPU %", "RSS MiB", "KiB/session"]]
+    table = [["sessions", "ready s", "start s", "start CPU s", "stop s", "stop CPU s",
+              "idle CPU %", "RSS MiB", "KiB/session"]]
     base = rows.get(1)
     for count, row in rows.items():
         if "error" in row:
@@ -149,8 +165,8 @@ def print_table(rows):
         if base and "error" not in base and count > 1:
             per_session = f"{(row['rss'] - base['rss']) / (count - 1):.0f}"
         table.append([str(count), f"{row['ready']:.2f}", f"{row['start']:.2f}",
-                      f"{row['stop']:.2f}", f"{row['cpu']:.1f}", f"{row['rss'] / 1024:.1f}",
-                      per_session])
+                      f"{row['start_cpu']:.2f}", f"{row['stop']:.2f}", f"{row['stop_cpu']:.2f}",
+                      f"{row['cpu']:.1f}", f"{row['rss'] / 1024:.1f}", per_session])
     widths = [max(len(line[i]) for line in table if i < len(line)) for i in range(len(table[0]))]
     for line in table:
         print("  ".join(text.ljust(width) for text, width in zip(line, widths)).rstrip())

@@ -132,10 +132,11 @@ void frmDocument::buildControls() {
 }
 
 void frmDocument::fillLists() {
-    Combo2->addItem(LoadResString(2205));
+    // In one go: each insertion on its own costs the list a relayout.
+    QStringList connectors{LoadResString(2205)};
     for (int port = 1; port <= 256; ++port)
-        Combo2->addItem(QStringLiteral("COM%1").arg(port));
-    Combo2->setCurrentIndex(0);
+        connectors << QStringLiteral("COM%1").arg(port);
+    fill(Combo2, connectors, 0);
     fill(Combo1[0],
          {"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800", "38400",
           "57600", "115200"},
