@@ -73,6 +73,9 @@ void frmDocument::buildControls() {
         ++row;
     }
     Combo2->setEditable(true);
+    // Sized for its longest entry, "COM256", without measuring all 257 entries in every window.
+    Combo2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Combo2->setMinimumContentsLength(6);
     chkVPort = tagged(new QCheckBox(Frame1), 5002);
     BufferSerData = tagged(new QCheckBox(Frame1), 5003);
     WaitForCr = tagged(new QCheckBox(Frame1), 5004);
