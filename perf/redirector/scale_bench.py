@@ -40,7 +40,7 @@ from redirector_bench import norvex_binary
 
 START_DELAY_S = 1.0  # the program's own wait before it loads the sessions
 SETTLE_S = 1.0  # after READY=1, before the idle figures are taken
-TIME_LIMIT_S = 120
+TIME_LIMIT_S = 300  # the stop of 256 sessions once took minutes on a busy machine
 
 
 class ScaleError(Exception):
