@@ -74,6 +74,7 @@ ProfileFile::Line ProfileFile::parseLine(QByteArray raw, bool first) {
         if (close > 0) {
             line.kind = Kind::Section;
             line.name = QString::fromUtf8(text.mid(1, close - 1).trimmed());
+            line.folded = line.name.toCaseFolded();
         }
         return line;
     }
@@ -84,6 +85,7 @@ ProfileFile::Line ProfileFile::parseLine(QByteArray raw, bool first) {
     if (isQuoted(value)) value = value.mid(1, value.size() - 2);
     line.kind = Kind::Key;
     line.name = QString::fromUtf8(name);
+    line.folded = line.name.toCaseFolded();
     line.value = QString::fromUtf8(value);
     return line;
 }
@@ -125,25 +127,27 @@ void ProfileFile::load() {
 void ProfileFile::index() {
     m_sections.clear();
     m_sectionNames.clear();
-    QString current; // folded name of the section being read; null inside ignored sections
-    for (int i = 0; i < int(m_lines.size()); ++i) {
-        const Line& line = m_lines[size_t(i)];
-        if (line.kind == Kind::Section) {
-            current = fold(line.name);
-            if (m_sections.contains(current)) {
-                current = QString();
-            } else {
-                m_sections[current].header = i;
-                m_sectionNames.append(line.name);
-            }
-        } else if (line.kind == Kind::Key && !current.isNull()) {
-            Section& section = m_sections[current];
-            section.lastKey = i;
-            const QString key = fold(line.name);
-            if (!section.keys.contains(key)) {
-                section.keys.insert(key, i);
-                section.keyNames.append(line.name);
-            }
+    QString current;
+    for (int i = 0; i < int(m_lines.size()); ++i)
+        indexLine(i, current);
+}
+
+void ProfileFile::indexLine(int i, QString& current) {
+    const Line& line = m_lines[size_t(i)];
+    if (line.kind == Kind::Section) {
+        current = line.folded;
+        if (m_sections.contains(current)) {
+            current = QString();
+        } else {
+            m_sections[current].header = i;
+            m_sectionNames.append(line.name);
+        }
+    } else if (line.kind == Kind::Key && !current.isNull()) {
+        Section& section = m_sections[current];
+        section.lastKey = i;
+        if (!section.keys.contains(line.folded)) {
+            section.keys.insert(line.folded, i);
+            section.keyNames.append(line.name);
         }
     }
 }
@@ -196,13 +200,21 @@ bool ProfileFile::writeString(const QString& section, const QString& key, const 
         return fail(reason);
     if (!m_loadError.isEmpty()) return fail(m_loadError);
 
-    std::vector<Line> lines = m_lines;
+    // In a batch the memory is all there is to change, in place, so that saving many keys costs
+    // no more than their number; otherwise the file is replaced first and the memory follows
+    // only once that has worked.
+    std::vector<Line> copy;
+    if (!m_batch) copy = m_lines;
+    std::vector<Line>& lines = m_batch ? m_lines : copy;
+    const int firstAppended = int(lines.size());
+    bool shifted = false; // a line went in before others, which all move down
     // A line that is followed by a new one needs a line end of its own.
     const auto terminate = [this](Line& line) {
         if (!line.raw.endsWith('\n')) line.raw += m_lineEnd;
     };
     const QByteArray newKeyLine = keyName + '=' + encodeValue(text) + m_lineEnd;
     const auto s = m_sections.constFind(fold(section));
+    QString current = s == m_sections.cend() ? QString() : s.key();
     if (s == m_sections.cend()) {
         if (!lines.empty()) {
             terminate(lines.back());
@@ -218,9 +230,22 @@ bool ProfileFile::writeString(const QString& section, const QString& key, const 
     } else {
         const int after = s->lastKey >= 0 ? s->lastKey : s->header;
         terminate(lines[size_t(after)]);
+        shifted = after + 1 < int(lines.size());
         lines.insert(lines.begin() + after + 1, parseLine(newKeyLine, false));
     }
-    return replaceLines(std::move(lines));
+    if (m_batch) {
+        m_batchChanged = true;
+    } else {
+        if (!writeLines(lines)) return false;
+        m_lines = std::move(copy);
+    }
+    if (shifted) {
+        index();
+    } else {
+        for (int i = firstAppended; i < int(m_lines.size()); ++i)
+            indexLine(i, current);
+    }
+    return succeed();
 }
 
 bool ProfileFile::writeInt(const QString& section, const QString& key, int value) {

@@ -69,8 +69,9 @@ private:
     struct Line {
         QByteArray raw; // the line as it stands in the file, with its line end
         Kind kind = Kind::Other;
-        QString name;  // section or key name
-        QString value; // key value, blanks and quotes removed
+        QString name;   // section or key name
+        QString folded; // the name as names compare
+        QString value;  // key value, blanks and quotes removed
     };
     // Only the first section of a name counts; its keys by folded name.
     struct Section {
@@ -83,6 +84,9 @@ private:
     static Line parseLine(QByteArray raw, bool first);
     void load();
     void index();
+    // Indexes line i, which lies in the section whose folded name is `current` (null inside
+    // ignored sections); a header changes `current`.
+    void indexLine(int i, QString& current);
     const Line* findKey(const QString& section, const QString& key) const;
     bool replaceLines(std::vector<Line> lines);
     bool writeLines(const std::vector<Line>& lines);

@@ -15,6 +15,23 @@ from telnet_coding import TelnetCoding
 COM_PORT_NUMBER = 7
 
 
+def norvex_home(binary, work):
+    """A copy of norvex in `work` with every folder it uses there too (home, settings,
+    runtime, port folder), so that it keeps its state files beside itself and touches nothing
+    of the user's: (program, environment, folders by name)."""
+    folders = {name: os.path.join(work, name)
+               for name in ("home", "config", "runtime", "data", "cache", "comports", "bin")}
+    for folder in folders.values():
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+    program = os.path.join(folders["bin"], "norvex")
+    shutil.copy2(binary, program)
+    environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=folders["home"],
+                       XDG_CONFIG_HOME=folders["config"], XDG_RUNTIME_DIR=folders["runtime"],
+                       XDG_DATA_HOME=folders["data"], XDG_CACHE_HOME=folders["cache"],
+                       COMPORTS_DIR=folders["comports"])
+    return program, environment, folders
+
+
 class BridgeError(Exception):
     """Why a bridge could not be measured."""
 
@@ -142,13 +159,8 @@ class Norvex(Bridge):
 
     def start(self, work, port):
         device = self._pseudo_terminal()
-        folders = {name: os.path.join(work, name)
-                   for name in ("home", "config", "runtime", "data", "cache", "comports", "bin")}
-        for folder in folders.values():
-            os.makedirs(folder, mode=0o700, exist_ok=True)
+        program, environment, folders = norvex_home(self.binary, work)
         os.symlink(device, os.path.join(folders["comports"], f"com{COM_PORT_NUMBER}"))
-        program = os.path.join(folders["bin"], "norvex")
-        shutil.copy2(self.binary, program)
         sessions = os.path.join(work, "bench.vmr")
         with open(sessions, "w") as file:
             file.write("[Velmar]\nNumSessions=1\n"
@@ -160,8 +172,4 @@ class Norvex(Bridge):
                        f"PortNumber={port}\n"
                        "AutoActivate=1\nAllowMultiConnect=1\n"
                        f"RemotePortControl={1 if self.rfc2217 else 0}\n")
-        environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=folders["home"],
-                           XDG_CONFIG_HOME=folders["config"], XDG_RUNTIME_DIR=folders["runtime"],
-                           XDG_DATA_HOME=folders["data"], XDG_CACHE_HOME=folders["cache"],
-                           COMPORTS_DIR=folders["comports"])
         self._spawn(work, [program, sessions], environment)

@@ -1,11 +1,12 @@
 #include "redirector/controls/VirtualSerialPort.h"
 
+#include "platform/SharedTimer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -71,9 +72,10 @@ VirtualSerialPort::VirtualSerialPort(QObject* parent) : VirtualSerialPort(PortMa
 
 VirtualSerialPort::VirtualSerialPort(PortMap map, QObject* parent)
     : QObject(parent), m_map(std::move(map)) {
-    m_openerPoll = new QTimer(this);
+    // Every idle port looks at the same moments, on one timer.
+    m_openerPoll = new SharedTimer(this);
     m_openerPoll->setInterval(OpenerPollMs);
-    connect(m_openerPoll, &QTimer::timeout, this, &VirtualSerialPort::lookForOpener);
+    m_openerPoll->onTimeout([this] { lookForOpener(); });
 }
 
 VirtualSerialPort::~VirtualSerialPort() {

@@ -7,7 +7,7 @@
 #include <QString>
 
 class QSocketNotifier;
-class QTimer;
+class SharedTimer;
 
 // The session's virtual serial port VSPort1: a pseudo-terminal whose slave other programs
 // open as COMn. While the port exists the slave is published as the link "comN" in the port
@@ -88,7 +88,7 @@ private:
     QString m_linkPath;
     bool m_notifications = false;
     bool m_opened = false;
-    QTimer* m_openerPoll = nullptr;
+    SharedTimer* m_openerPoll = nullptr;
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
     QByteArray m_waiting;

@@ -50,7 +50,8 @@ frmDocument::frmDocument(Prompts& prompts, const PortMap& ports, QWidget* parent
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(ReconnectMs);
-    Timer2 = new QTimer(this);
+    // Shared with every other session: hundreds of sessions tick on one timer.
+    Timer2 = new SharedTimer(this);
     Timer2->setInterval(TickMs);
     Timer2->start();
     m_reopenTimer = new QTimer(this);
@@ -71,7 +72,7 @@ frmDocument::frmDocument(Prompts& prompts, const PortMap& ports, QWidget* parent
 
 void frmDocument::connectDataPath() {
     connect(Timer1, &QTimer::timeout, this, &frmDocument::Timer1_Timer);
-    connect(Timer2, &QTimer::timeout, this, &frmDocument::Timer2_Timer);
+    Timer2->onTimeout([this] { Timer2_Timer(); });
     connect(m_reopenTimer, &QTimer::timeout, this, &frmDocument::reopenSerialPort);
     connect(&MSComm1, &SerialPortControl::commEvent, this, &frmDocument::MSComm1_OnComm);
     connect(&MSComm1, &SerialPortControl::outputTaken, this, &frmDocument::pumpNetworkToSerial);

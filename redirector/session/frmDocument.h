@@ -4,6 +4,7 @@
 // to a TCP/IP endpoint, with its settings, its activation toggle and its status lines.
 
 #include "platform/ServiceAnnouncer.h"
+#include "platform/SharedTimer.h"
 #include "redirector/controls/SerialPortControl.h"
 #include "redirector/controls/SocketArray.h"
 #include "redirector/controls/VirtualSerialPort.h"
@@ -76,8 +77,8 @@ public:
     std::array<QLabel*, 2> Shape1{};     // activity indicators, serial first
 
     // ---- timers and outside controls ----
-    QTimer* Timer1 = nullptr; // 5000 ms, client reconnection
-    QTimer* Timer2 = nullptr; // 50 ms, runs for the window's whole life
+    QTimer* Timer1 = nullptr;      // 5000 ms, client reconnection
+    SharedTimer* Timer2 = nullptr; // 50 ms, runs for the window's whole life
     SerialPortControl MSComm1;
     SocketArray Winsock1;
     VirtualSerialPort VSPort1;

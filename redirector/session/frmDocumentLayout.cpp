@@ -73,6 +73,9 @@ void frmDocument::buildControls() {
         ++row;
     }
     Combo2->setEditable(true);
+    // Sized for its longest entry, "COM256", without measuring all 257 entries in every window.
+    Combo2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Combo2->setMinimumContentsLength(6);
     chkVPort = tagged(new QCheckBox(Frame1), 5002);
     BufferSerData = tagged(new QCheckBox(Frame1), 5003);
     WaitForCr = tagged(new QCheckBox(Frame1), 5004);
@@ -132,10 +135,11 @@ void frmDocument::buildControls() {
 }
 
 void frmDocument::fillLists() {
-    Combo2->addItem(LoadResString(2205));
+    // In one go: each insertion on its own costs the list a relayout.
+    QStringList connectors{LoadResString(2205)};
     for (int port = 1; port <= 256; ++port)
-        Combo2->addItem(QStringLiteral("COM%1").arg(port));
-    Combo2->setCurrentIndex(0);
+        connectors << QStringLiteral("COM%1").arg(port);
+    fill(Combo2, connectors, 0);
     fill(Combo1[0],
          {"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800", "38400",
           "57600", "115200"},

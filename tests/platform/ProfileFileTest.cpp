@@ -197,6 +197,38 @@ TEST_F(ProfileFileTest, WritesChangeOnlyTheirOwnLine) {
     }
 }
 
+// A batch changes its lines in place: every kind of write, one after the other, must leave the
+// same file and read back the same as the same writes made one at a time.
+TEST_F(ProfileFileTest, BatchOfMixedWritesMatchesSingleWrites) {
+    const char* const writes[][3] = {
+        {"Options", "Epsilon", "5"}, // inserted before other sections, which move down
+        {"Last", "Zeta", "6"},       // appended at the very end
+        {"First", "Name", "new"},    // updated in place, after the move
+        {"Fresh", "k", "1"},         // a new section
+        {"fresh", "K2", "2"},        // appended to it
+        {"First", "Extra", "7"},     // inserted again
+        {"Options", "alpha", "8"},   // the first of duplicates, after two moves
+        {"Last", "Gamma", "33"},
+    };
+    const QString single = Fixture(Mixed);
+    const QString batched = path(QStringLiteral("batched.cfg"));
+    WriteFile(batched, Mixed);
+    ProfileFile one(single);
+    ProfileFile batch(batched);
+    batch.beginBatch();
+    for (const auto& [section, key, value] : writes) {
+        ASSERT_TRUE(one.writeString(section, key, value));
+        ASSERT_TRUE(batch.writeString(section, key, value));
+        for (const auto& [s, k, v] : writes)
+            EXPECT_EQ(batch.readString(s, k, "?"), one.readString(s, k, "?")) << s << '/' << k;
+    }
+    EXPECT_EQ(batch.keyNames("OPTIONS"), one.keyNames("OPTIONS"));
+    EXPECT_EQ(batch.sectionNames(), one.sectionNames());
+    ASSERT_TRUE(batch.commitBatch());
+    EXPECT_EQ(ReadFile(batched), ReadFile(single));
+    EXPECT_EQ(ProfileFile(batched).readString("options", "delta", "?"), "?");
+}
+
 TEST_F(ProfileFileTest, NewLinesFollowTheFileAndEndItsLastLine) {
     const QString file = Fixture("[A]\r\nx=1");
     ProfileFile profile(file);

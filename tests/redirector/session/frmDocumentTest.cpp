@@ -5,6 +5,7 @@
 #include "redirector/session/frmLogin.h"
 #include "redirector/session/frmServerOptions.h"
 #include "tests/redirector/session/SessionWindowTest.h"
+#include "tests/support/TestWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -126,6 +131,27 @@ TEST_F(frmDocumentTest, NewWindowHoldsTheDefaults) {
     EXPECT_TRUE(w.UserPrompt.isEmpty() && w.PasswordPrompt.isEmpty());
     EXPECT_EQ(w.MyBuffer.Capacity + w.SerialOutBuffer.Capacity, 0);
     EXPECT_TRUE(m_prompts.questions().empty());
+}
+
+// Hundreds of sessions must not mean hundreds of running timers, each of which makes every
+// timer of the program dearer: idle sessions, virtual port or not, tick on shared timers.
+TEST_F(frmDocumentTest, IdleSessionsTickWithoutTimersOfTheirOwn) {
+    std::vector<std::unique_ptr<frmDocument>> others;
+    for (int i = 0; i < 3; ++i)
+        others.push_back(std::make_unique<frmDocument>(m_prompts));
+    std::vector<frmDocument*> windows{m_window.get()};
+    for (const auto& other : others)
+        windows.push_back(other.get());
+    windows[1]->VSPort1.create(QStringLiteral("COM2"));
+    windows[2]->VSPort1.create(QStringLiteral("COM3"));
+    for (frmDocument* w : windows) {
+        const QList<QTimer*> timers =
+            w->findChildren<QTimer*>() + w->VSPort1.findChildren<QTimer*>();
+        EXPECT_TRUE(
+            std::none_of(timers.begin(), timers.end(), [](QTimer* t) { return t->isActive(); }));
+        const std::int32_t before = w->LedTicks;
+        EXPECT_TRUE(waitUntil([&] { return w->LedTicks != before; }, 2000));
+    }
 }
 
 TEST_F(frmDocumentTest, LayoutSwitchesBetweenClientAndServer) {
