@@ -4,6 +4,7 @@
 #include "bench/datapath/xiancheng02.h"
 #include "bench/net/cmSocket.h"
 #include "bench/serial/Qxcommdevice.h"
+#include "bench/shell/BenchAutomation.h"
 #include "bench/shell/BenchTexts.h"
 #include "bench/shell/SendBox.h"
 #include "bench/shell/SerialWriter.h"
@@ -102,6 +103,7 @@ TFormNet::TFormNet(BenchServices services, QWidget* parent)
     cmTrayIcon1->setVisible(true);
 
     wireHandlers();
+    m_automation = std::make_unique<BenchAutomation>(*this);
 }
 
 TFormNet::~TFormNet() {
