@@ -22,7 +22,7 @@ struct AutoReplier::Matcher {
 
 AutoReplier::AutoReplier(Sender send, QObject* parent)
     : QObject(parent), m_send(std::move(send)),
-      m_frames([this](const Frame& frame) { answer(frame); }, FrameRules{FrameGap}) {
+      m_frames([this](const Frame&) { m_open.clear(); }, FrameRules{FrameGap}) {
     m_gapTimer.setSingleShot(true);
     connect(&m_gapTimer, &QTimer::timeout, this, [this] {
         m_frames.expire(std::chrono::steady_clock::now());
@@ -49,6 +49,12 @@ void AutoReplier::setRules(const std::vector<AutoReplyRule>& rules) {
 void AutoReplier::take(std::span<const std::uint8_t> bytes, const std::string& source) {
     if (bytes.empty()) return;
     m_frames.push(FrameSource{FrameDirection::Received, source}, bytes, ArrivalTime::now());
+    if (m_frames.hasOpenFrame()) {
+        m_open.insert(m_open.end(), bytes.begin(), bytes.end());
+        if (m_open.size() > m_frames.rules().maxBytes) m_open.clear(); // split by length
+        // A frame that holds its pattern is answered at once, and the reply ends it.
+        if (answer(m_open)) m_frames.flush();
+    }
     armGapTimer();
 }
 
@@ -63,10 +69,10 @@ void AutoReplier::armGapTimer() {
     m_gapTimer.start(static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
 }
 
-void AutoReplier::answer(const Frame& frame) {
+bool AutoReplier::answer(std::span<const std::uint8_t> frame) {
     for (std::size_t row = 0; row < m_matchers.size(); ++row) {
         const Matcher* matcher = m_matchers[row].get();
-        if (!matcher || !matcher->expectation->matchEnd(frame.bytes)) continue;
+        if (!matcher || !matcher->expectation->matchEnd(frame)) continue;
         ++m_rules[row].count;
         Q_EMIT replied(static_cast<int>(row));
         const int delay = m_rules[row].delayMs;
@@ -76,6 +82,7 @@ void AutoReplier::answer(const Frame& frame) {
             // The bytes travel with the timer: a change of rows meanwhile does not alter them.
             QTimer::singleShot(delay, this, [this, reply = matcher->reply] { m_send(reply); });
         }
-        return;
+        return true;
     }
+    return false;
 }

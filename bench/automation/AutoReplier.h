@@ -45,11 +45,13 @@ private:
     struct Matcher;
 
     void armGapTimer();
-    void answer(const Frame& frame);
+    // Answers with the first row the bytes match; false when none does.
+    bool answer(std::span<const std::uint8_t> frame);
 
     Sender m_send;
     std::vector<AutoReplyRule> m_rules;
     std::vector<std::unique_ptr<Matcher>> m_matchers; // by row; empty for rows that stay quiet
+    std::vector<std::uint8_t> m_open; // the open frame's bytes
     FrameAssembler m_frames;
     QTimer m_gapTimer;
 };
