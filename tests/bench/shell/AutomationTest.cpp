@@ -98,7 +98,11 @@ TEST_F(AutomationTest, ButtonsAndHistorySurviveARestart) {
     for (const char* text : {"first", "second"}) {
         form->MemoSend->setPlainText(QString::fromLatin1(text));
         QTest::mouseClick(form->Btn_Send, Qt::LeftButton);
-        peer.readExactly(static_cast<int>(strlen(text)) + 2);
+        QByteArray got;
+        ASSERT_TRUE(waitUntil([&] {
+            got += peer.readAvailable();
+            return got.startsWith(text);
+        }));
     }
     start();
     form->MemoSend->setPlainText(QStringLiteral("draft"));
