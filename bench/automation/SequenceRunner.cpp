@@ -22,12 +22,30 @@ void SequenceRunner::start(const SequenceSteps& steps) {
     m_input = {};
     m_passed = m_failed = 0;
     m_running = true;
+    ++m_generation;
     scheduleNext();
+}
+
+void SequenceRunner::stop() {
+    if (!m_running) return;
+    ++m_generation;
+    m_timer.stop();
+    m_expectation.reset();
+    m_opening.reset();
+    m_step = nullptr;
+    m_levels.clear();
+    m_running = false;
+    Q_EMIT finished(m_passed, m_failed);
 }
 
 void SequenceRunner::scheduleNext() {
     // Through the event loop, so that what arrived meanwhile is taken in before the next step.
-    QMetaObject::invokeMethod(this, &SequenceRunner::runNext, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_generation] {
+            if (generation == m_generation) runNext();
+        },
+        Qt::QueuedConnection);
 }
 
 void SequenceRunner::runNext() {

@@ -34,6 +34,9 @@ public:
     explicit SequenceRunner(SequenceTransport& transport, QObject* parent = nullptr);
 
     void start(const SequenceSteps& steps);
+    // Ends the run where it stands: the step under way ends without a result, nothing more
+    // runs, and finished reports the steps done so far. What the panes opened stays open.
+    void stop();
     bool isRunning() const { return m_running; }
     int passedCount() const { return m_passed; }
     int failedCount() const { return m_failed; }
@@ -80,4 +83,6 @@ private:
     bool m_running = false;
     int m_passed = 0;
     int m_failed = 0;
+    // Counts starts and stops, so that a step queued before a stop never runs after it.
+    std::uint64_t m_generation = 0;
 };

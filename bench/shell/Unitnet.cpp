@@ -4,6 +4,7 @@
 #include "bench/datapath/xiancheng02.h"
 #include "bench/net/cmSocket.h"
 #include "bench/serial/Qxcommdevice.h"
+#include "bench/shell/BenchAutomation.h"
 #include "bench/shell/BenchIcon.h"
 #include "bench/shell/BenchTexts.h"
 #include "bench/shell/SendBox.h"
@@ -106,6 +107,7 @@ TFormNet::TFormNet(BenchServices services, QWidget* parent)
     cmTrayIcon1->setVisible(true);
 
     wireHandlers();
+    m_automation = std::make_unique<BenchAutomation>(*this);
 }
 
 TFormNet::~TFormNet() {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class BenchAutomation;
 class BevelButton;
 class LinkLabel;
 class Prompts;
@@ -57,6 +58,9 @@ struct BenchServices {
 
 class TFormNet : public QMainWindow {
     Q_OBJECT
+    // Buttons, replies and sequences send and receive through the panes' own paths.
+    friend class BenchAutomation;
+
 public:
     explicit TFormNet(BenchServices services, QWidget* parent = nullptr);
     ~TFormNet() override;
@@ -418,4 +422,6 @@ private:
     bool m_workerGroupComing = false;        // paused with a group on its way here
     bool m_sessionEnding = false;
     bool m_closing = false;
+    // Last, so that it goes first: it holds on to the panes.
+    std::unique_ptr<BenchAutomation> m_automation;
 };

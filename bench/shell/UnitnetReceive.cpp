@@ -4,6 +4,7 @@
 
 #include "bench/datapath/Codec.h"
 #include "bench/serial/Qxcommdevice.h"
+#include "bench/shell/BenchAutomation.h"
 #include "bench/shell/Unitnet.h"
 #include "bench/ui/ReceiveBox.h"
 #include "bench/ui/TcmIPEdit.h"
@@ -99,6 +100,7 @@ void TFormNet::Timer1Timer() {
     m_serialChunk.resize(static_cast<std::size_t>(waiting));
     const int n = QxCommDevice1->Read(m_serialChunk.data(), static_cast<std::int32_t>(waiting));
     if (n > 0) {
+        m_automation->serialReceived({m_serialChunk.data(), static_cast<std::size_t>(n)});
         ReceivePane& pane = *m_serialRecv;
         const bool hex = pane.showHex->isChecked();
         const bool autoReturn = pane.autoReturn->isChecked();

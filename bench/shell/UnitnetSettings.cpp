@@ -2,6 +2,7 @@
 // menu, written at close and from the menu.
 
 #include "bench/datapath/Codec.h"
+#include "bench/shell/BenchAutomation.h"
 #include "bench/shell/Unitnet.h"
 #include "bench/ui/TcmIPEdit.h"
 #include "platform/ProfileFile.h"
@@ -82,6 +83,9 @@ void TFormNet::LoadSaveSettings(bool save) {
                 return;
             }
         }
+        if (!m_automation->saveSettings(file))
+            m_services.prompts.messageBox(this, file.errorText(), QStringLiteral("Warning"),
+                                          Prompts::MbOk | Prompts::MbIconError);
         return;
     }
 

@@ -1,0 +1,88 @@
+#include "bench/automation/AutoReplier.h"
+
+#include "bench/automation/SequenceExpectation.h"
+
+// A row's pattern in the form the sequences' expect steps use, so that both match alike.
+struct AutoReplier::Matcher {
+    explicit Matcher(const AutoReplyRule& rule) {
+        step.isPattern = rule.kind == ReplyPatternKind::Regex;
+        if (step.isPattern)
+            step.pattern = rule.pattern;
+        else
+            step.bytes = (rule.kind == ReplyPatternKind::Hex ? EscapedBytes::fromHex(rule.pattern)
+                                                            : EscapedBytes::fromText(rule.pattern))
+                             .bytes;
+        expectation = std::make_unique<SequenceExpectation>(step);
+    }
+
+    SequenceStep step;
+    std::unique_ptr<SequenceExpectation> expectation; // refers to `step`
+    std::vector<std::uint8_t> reply;
+};
+
+AutoReplier::AutoReplier(Sender send, QObject* parent)
+    : QObject(parent), m_send(std::move(send)),
+      m_frames([this](const Frame&) { m_open.clear(); }, FrameRules{FrameGap}) {
+    m_gapTimer.setSingleShot(true);
+    connect(&m_gapTimer, &QTimer::timeout, this, [this] {
+        m_frames.expire(std::chrono::steady_clock::now());
+        armGapTimer();
+    });
+}
+
+AutoReplier::~AutoReplier() = default;
+
+void AutoReplier::setRules(const std::vector<AutoReplyRule>& rules) {
+    m_rules = rules;
+    m_matchers.clear();
+    for (const AutoReplyRule& rule : m_rules) {
+        if (!rule.on || !rule.fault().empty()) {
+            m_matchers.push_back(nullptr);
+            continue;
+        }
+        auto matcher = std::make_unique<Matcher>(rule);
+        matcher->reply = rule.reply.bytes().bytes;
+        m_matchers.push_back(std::move(matcher));
+    }
+}
+
+void AutoReplier::take(std::span<const std::uint8_t> bytes, const std::string& source) {
+    if (bytes.empty()) return;
+    m_frames.push(FrameSource{FrameDirection::Received, source}, bytes, ArrivalTime::now());
+    if (m_frames.hasOpenFrame()) {
+        m_open.insert(m_open.end(), bytes.begin(), bytes.end());
+        if (m_open.size() > m_frames.rules().maxBytes) m_open.clear(); // split by length
+        // A frame that holds its pattern is answered at once, and the reply ends it.
+        if (answer(m_open)) m_frames.flush();
+    }
+    armGapTimer();
+}
+
+void AutoReplier::armGapTimer() {
+    const auto deadline = m_frames.deadline();
+    if (!deadline) {
+        m_gapTimer.stop();
+        return;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        *deadline - std::chrono::steady_clock::now());
+    m_gapTimer.start(static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+}
+
+bool AutoReplier::answer(std::span<const std::uint8_t> frame) {
+    for (std::size_t row = 0; row < m_matchers.size(); ++row) {
+        const Matcher* matcher = m_matchers[row].get();
+        if (!matcher || !matcher->expectation->matchEnd(frame)) continue;
+        ++m_rules[row].count;
+        Q_EMIT replied(static_cast<int>(row));
+        const int delay = m_rules[row].delayMs;
+        if (delay <= 0) {
+            m_send(matcher->reply);
+        } else {
+            // The bytes travel with the timer: a change of rows meanwhile does not alter them.
+            QTimer::singleShot(delay, this, [this, reply = matcher->reply] { m_send(reply); });
+        }
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,57 @@
+#include "bench/automation/QuickSendBar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace {
+
+constexpr int Columns = 12;
+
+QToolButton* makeButton(const QString& name, const QString& text, const QString& tip) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setAutoRaise(false);
+    return button;
+}
+
+} // namespace
+
+QuickSendBar::QuickSendBar(QWidget* parent) : QWidget(parent) {
+    m_edit = makeButton(QStringLiteral("QuickSendEdit"), QStringLiteral("Buttons..."),
+                        QStringLiteral("Add, edit, delete and order the quick-send buttons"));
+    m_replies = makeButton(QStringLiteral("QuickSendReplies"), QStringLiteral("Replies..."),
+                           QStringLiteral("Automatic replies to received frames"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_grid = new QGridLayout;
+    m_grid->setSpacing(2);
+    row->addLayout(m_grid, 1);
+    row->addWidget(m_edit, 0, Qt::AlignTop);
+    row->addWidget(m_replies, 0, Qt::AlignTop);
+    connect(m_edit, &QToolButton::clicked, this, &QuickSendBar::editRequested);
+    connect(m_replies, &QToolButton::clicked, this, &QuickSendBar::repliesRequested);
+}
+
+void QuickSendBar::setButtons(const std::vector<QuickSendButton>& buttons) {
+    for (QToolButton* button : m_buttons)
+        delete button;
+    m_buttons.clear();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const int index = static_cast<int>(i);
+        QString tip = QString::fromStdString(buttons[i].data.data);
+        if (index < Columns) tip += QStringLiteral("  (F%1)").arg(index + 1);
+        auto* button = makeButton(QStringLiteral("QuickSend%1").arg(index),
+                                  QString::fromStdString(buttons[i].name), tip);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(button, &QToolButton::clicked, this, [this, index] { Q_EMIT sendRequested(index); });
+        m_grid->addWidget(button, index / Columns, index % Columns);
+        m_buttons.push_back(button);
+    }
+}
+
+QToolButton* QuickSendBar::button(int index) const {
+    return index >= 0 && index < static_cast<int>(m_buttons.size()) ? m_buttons[index] : nullptr;
+}
