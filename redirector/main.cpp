@@ -3,6 +3,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/QtPrompts.h"
 #include "platform/QtShell.h"
+#include "redirector/net/OwnCertificate.h"
 #include "redirector/shell/InstanceLock.h"
 #include "redirector/shell/ProgramIcon.h"
 #include "redirector/shell/QtTrayIcon.h"
@@ -11,6 +12,8 @@
 #include "redirector/shell/frmMain.h"
 
 #include <QApplication>
+
+#include <cstring>
 
 namespace {
 
@@ -39,6 +42,11 @@ QString programFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--fingerprint") == 0) {
+        QCoreApplication core(argc, argv); // no display needed to print it
+        QCoreApplication::setApplicationName(Program);
+        return printOwnFingerprint(programFolder());
+    }
     drawOffScreenWithoutDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(Program);

@@ -6,6 +6,7 @@
 #include "redirector/controls/SerialPortControl.h"
 #include "redirector/controls/SocketArray.h"
 #include "redirector/controls/VirtualSerialPort.h"
+#include "redirector/net/TlsSettings.h"
 #include "redirector/session/ByteBuffer.h"
 
 #include <QWidget>
@@ -21,6 +22,7 @@
 
 class PortControlPeer;
 class SessionComPort;
+class TlsPolicy;
 
 class Prompts;
 class QCheckBox;
@@ -60,6 +62,8 @@ public:
     std::array<QRadioButton*, 2> TCPOption{}; // 0 client, 1 server
     QCheckBox* chkUDP = nullptr;
     QCheckBox* chkRemoteControl = nullptr; // remote port control (RFC 2217) on TCP connections
+    QCheckBox* chkTls = nullptr;           // TLS on TCP connections
+    QPushButton* btnTls = nullptr;         // the TLS files and peer rule
     QLabel* Label2 = nullptr;
     QLineEdit* IPAddress = nullptr; // client layout
     QComboBox* LocalIP = nullptr;   // server layout, in the same place
@@ -103,6 +107,7 @@ public:
     QString UserPromptResponse;
     QString PasswordPrompt;
     QString PasswordPromptResponse;
+    TlsSettings tlsSettings;
 
     // The remote-ping tick counter shared by every session of the program.
     static inline std::int32_t PingTicks = 0;
@@ -124,6 +129,7 @@ public:
     void TCPOption_Click(std::int16_t Index);
     void Command2_Click();
     void btnLogin_Click();
+    void btnTls_Click();
     void PortNumber_Change();
     void Getstatus();
     void UpdateStatus();
@@ -213,9 +219,14 @@ private:
     void followVirtualPortSettings();
     void showLineSettings(const SerialLineSettings& line);
     void refreshPortControlStatus();
+    bool portControlActive() const;
+    // After "Connected": " (TLS)", " (RFC 2217)", " (TLS, RFC 2217)" or nothing.
     QString portControlSuffix() const;
     int serialDescriptor() const;
     SerialLineSettings serialSideSettings() const;
+
+    // TLS: the policy of this activation's TCP connections; null for plain ones
+    bool prepareTls(QString& error);
 
     // status
     void setLamp(int index, bool active);
@@ -237,4 +248,5 @@ private:
     int m_ownBaudEntries = 0;                  // rates a client chose are added after these
     std::optional<SerialLineSettings> m_virtualPortSettings; // the application's, as sent
     bool m_portControlShown = false;
+    std::shared_ptr<const TlsPolicy> m_tlsPolicy;
 };

@@ -75,7 +75,7 @@ void frmDocument::sendToPeer(int index, const QByteArray& bytes) {
 void frmDocument::Winsock1_Connect(int /*Index*/) {
     Timer1->stop();
     m_portControlShown = false;
-    showTcpStatus(LoadResString(5109));
+    showTcpStatus(LoadResString(5109) + portControlSuffix());
     if (ServerMode == 0) startPortControl(0);
     resumeSerialInput();
 }
@@ -93,6 +93,7 @@ void frmDocument::Winsock1_ConnectionRequest(int Index, int requestID) {
     }
     SocketControl& client = Winsock1[slot];
     client.setLocalPort(Winsock1[0].localPort());
+    client.setTlsPolicy(m_tlsPolicy); // the handshake follows the accept
     if (!client.accept(requestID)) return; // a connection not taken is no client
     ++ConnectedClients;
     startPortControl(slot);
@@ -100,11 +101,10 @@ void frmDocument::Winsock1_ConnectionRequest(int Index, int requestID) {
 }
 
 void frmDocument::showClientCount() {
-    const QString portControl = portControlSuffix();
-    m_portControlShown = !portControl.isEmpty();
+    m_portControlShown = portControlActive();
     StatusBar1[1]->setText(LoadResString(5091) + QStringLiteral(" (") +
                            QString::number(ConnectedClients) + u')' + LoadResString(5109) +
-                           portControl);
+                           portControlSuffix());
 }
 
 int frmDocument::firstConnectedClient() {

@@ -1,6 +1,7 @@
 // The main window's start-up sequence and its orderly end.
 #include "redirector/shell/frmMain.h"
 
+#include "redirector/net/OwnCertificate.h"
 #include "redirector/session/ErrorLog.h"
 #include "redirector/session/frmDocument.h"
 #include "redirector/shell/ServiceControl.h"
@@ -26,6 +27,7 @@ void frmMain::Timer1_Timer() {
 void frmMain::StartMain() {
     QDir::setCurrent(m_services.programFolder);
     ErrorLog::shared().setFolder(m_services.programFolder);
+    OwnCertificate::shared().setFolder(m_services.programFolder);
     ApplyResourceStrings(this);
     AutoActivate = {0, 0};
     const std::optional<QString> sessionFile = handleCommandLine();

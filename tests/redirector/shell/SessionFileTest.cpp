@@ -182,6 +182,9 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
     session->PasswordPrompt = QStringLiteral("pass:");
     session->PasswordPromptResponse = QStringLiteral("hunter2");
     session->chkRemoteControl->setChecked(true);
+    session->chkTls->setChecked(true);
+    session->tlsSettings = {QStringLiteral("/etc/norvex/a.crt"), QStringLiteral("/etc/norvex/a.key"),
+                            QStringLiteral("/etc/norvex/ca.crt"), QStringLiteral("AB:CD")};
     window->NewSession(); // a second, untouched session
 
     ASSERT_TRUE(window->writeprofilesettings(path("all.vmr")));
@@ -194,7 +197,8 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
                                   "ServerSerialOptions=0\nServerTCPOptions=0\nClientOptions=0\n"
                                   "ConnectOnVirtualOpen=1\nUserPrompt=\nUserPromptResponse=\n"
                                   "PasswordPrompt=\nPasswordPromptResponse=\n"
-                                  "RemotePortControl=0\n";
+                                  "RemotePortControl=0\nTls=0\nTlsCertificate=\nTlsKey=\n"
+                                  "TlsPeerCa=\nTlsPeerFingerprint=\n";
     EXPECT_EQ(readFile(path("all.vmr")),
               "[Velmar]\nMainLeft=1500\nMainTop=750\nMainWidth=6000\nMainHeight=4500\n"
               "NumSessions=2\nWindowState=0\nOnErrorRunApp=/usr/bin/logger -t norvex\n"
@@ -207,6 +211,8 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
               "ServerSerialOptions=2\nServerTCPOptions=1\nClientOptions=2\n"
               "ConnectOnVirtualOpen=0\nUserPrompt=login:\nUserPromptResponse=admin\n"
               "PasswordPrompt=pass:\nPasswordPromptResponse=hunter2\nRemotePortControl=1\n"
+              "Tls=1\nTlsCertificate=/etc/norvex/a.crt\nTlsKey=/etc/norvex/a.key\n"
+              "TlsPeerCa=/etc/norvex/ca.crt\nTlsPeerFingerprint=AB:CD\n"
               "\n[Session2]\n" +
                   newSession);
 
@@ -241,6 +247,8 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
                            loaded->PasswordPromptResponse}),
               QStringList({"login:", "admin", "pass:", "hunter2"}));
     EXPECT_TRUE(loaded->chkRemoteControl->isChecked());
+    EXPECT_TRUE(loaded->chkTls->isChecked());
+    EXPECT_EQ(loaded->tlsSettings, session->tlsSettings);
     // A file from before the option loads with it off.
     EXPECT_FALSE(reloaded->sessions()[1]->chkRemoteControl->isChecked());
 }
