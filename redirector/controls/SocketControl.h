@@ -101,8 +101,9 @@ public:
     // Bytes given to sendData() that the system has not taken yet.
     int pendingOutput() const;
     void close();
-    // Encrypts the connections this socket makes or takes over from now on; null: plain.
-    void setTlsPolicy(std::shared_ptr<const TlsPolicy> policy) { m_tlsPolicy = std::move(policy); }
+    // Encrypts the connections this socket makes or takes over from now on; null: plain. A
+    // refusal met before is logged again.
+    void setTlsPolicy(std::shared_ptr<const TlsPolicy> policy);
     bool encrypted() const { return m_tls != nullptr; }
 
     int errorNumber() const { return m_errorNumber; }

@@ -13,6 +13,11 @@ constexpr int WsaEConnAborted = 10053;
 constexpr qint64 RefusalLogIntervalMs = 60 * 1000;
 } // namespace
 
+void SocketControl::setTlsPolicy(std::shared_ptr<const TlsPolicy> policy) {
+    m_tlsPolicy = std::move(policy);
+    m_lastTlsRefusal.clear();
+}
+
 void SocketControl::startTls() {
     m_readiness.reset();
     const int descriptor = std::exchange(m_socket, -1);
