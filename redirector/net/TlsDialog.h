@@ -20,8 +20,8 @@ public:
     QLineEdit* txtPeerFingerprint = nullptr;
     QLineEdit* txtOwnFingerprint = nullptr; // read-only, to copy
 
+private:
     void store();
 
-private:
     TlsSettings& m_settings;
 };

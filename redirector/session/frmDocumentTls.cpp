@@ -9,6 +9,7 @@
 #include "redirector/tools/StringTable.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QRadioButton>
 
 void frmDocument::btnTls_Click() {
@@ -27,6 +28,10 @@ bool frmDocument::prepareTls(QString& error) {
     m_tlsPolicy = TlsPolicy::prepare(tlsSettings, role, OwnCertificate::shared(), error);
     if (!m_tlsPolicy) {
         error = QStringLiteral("TLS: ") + error;
+        // A key open to others or a missing file needs the user's hand, also in a service
+        // (where the box becomes a line on standard error).
+        m_prompts.messageBox(this, error, captionFor(Combo2->currentText()),
+                             Prompts::MbOk | Prompts::MbIconError);
         return false;
     }
     if (role == TlsPolicy::Role::Client) Winsock1[0].setTlsPolicy(m_tlsPolicy);

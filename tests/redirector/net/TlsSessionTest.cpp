@@ -116,6 +116,17 @@ TEST_F(TlsServerSessionTest, OwnCertificateServesEveryByteAndPlainClientsGetNoth
     EXPECT_EQ(logLines().size(), 1);
 }
 
+TEST_F(TlsServerSessionTest, ClientThatNeverShakesHandsIsEndedAfterTenSeconds) {
+    GlobalSettings::shared().LogErrors = 1;
+    const std::uint16_t port = activateServer();
+    Endpoint silent = Endpoint::tcpConnect(port);
+    ASSERT_TRUE(waitUntil([&] { return m_window->ConnectedClients == 1; }));
+    EXPECT_TRUE(silent.waitForEnd(15000));
+    EXPECT_EQ(m_window->ConnectedClients, 0);
+    ASSERT_EQ(logLines().size(), 1);
+    EXPECT_TRUE(logLines().front().contains(QStringLiteral("handshake not finished")));
+}
+
 TEST_F(TlsServerSessionTest, StatusLineTellsTheConnectionIsEncrypted) {
     const std::uint16_t port = activateServer();
     m_trust = OwnCertificate::shared().certificatePath();
