@@ -159,9 +159,14 @@ class Norvex(Bridge):
                        "TCPOption=1\nLocalIP=127.0.0.1\n"
                        f"PortNumber={port}\n"
                        "AutoActivate=1\nAllowMultiConnect=1\n"
-                       f"RemotePortControl={1 if self.rfc2217 else 0}\n")
+                       f"RemotePortControl={1 if self.rfc2217 else 0}\n"
+                       + self._session_lines())
         environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=folders["home"],
                            XDG_CONFIG_HOME=folders["config"], XDG_RUNTIME_DIR=folders["runtime"],
                            XDG_DATA_HOME=folders["data"], XDG_CACHE_HOME=folders["cache"],
                            COMPORTS_DIR=folders["comports"])
         self._spawn(work, [program, sessions], environment)
+
+    def _session_lines(self):
+        """Further keys of the session, for variants of this bridge."""
+        return ""
