@@ -16,9 +16,8 @@ OwnCertificate& OwnCertificate::shared() {
 }
 
 QString OwnCertificate::filePath(const char* name) const {
-    const QString folder = m_folder.isEmpty()
-                               ? ProgramFolder::path(QCoreApplication::applicationName())
-                               : m_folder;
+    const QString folder =
+        m_folder.isEmpty() ? ProgramFolder::path(QCoreApplication::applicationName()) : m_folder;
     return QDir(folder).filePath(QLatin1String(name));
 }
 

@@ -60,8 +60,8 @@ CertPtr makeCertificate(EVP_PKEY* key, const QByteArray& host) {
         return nullptr;
     X509_NAME* name = X509_get_subject_name(cert.get());
     if (X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                                   reinterpret_cast<const unsigned char*>(host.constData()), -1,
-                                   -1, 0) != 1 ||
+                                   reinterpret_cast<const unsigned char*>(host.constData()), -1, -1,
+                                   0) != 1 ||
         X509_set_issuer_name(cert.get(), name) != 1)
         return nullptr;
     const QByteArray names = "DNS:" + host + ",DNS:localhost,IP:127.0.0.1,IP:::1";
@@ -73,13 +73,13 @@ CertPtr makeCertificate(EVP_PKEY* key, const QByteArray& host) {
 }
 
 // Writes `write`'s PEM into a new file of mode `mode`; an existing file is left alone.
-template <class Write> bool writeNewPem(const QString& path, mode_t mode, Write write,
-                                        QString& error) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+template <class Write>
+bool writeNewPem(const QString& path, mode_t mode, Write write, QString& error) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
-        error = QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(
-                                                                     std::strerror(errno)));
+        error = QStringLiteral("cannot create %1: %2")
+                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     std::FILE* file = ::fdopen(fd, "w");
@@ -115,8 +115,8 @@ bool writeSelfSignedCertificate(const QString& certificatePath, const QString& k
     if (!writeNewPem(
             keyPath, 0600,
             [&](std::FILE* f) {
-                return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr,
-                                            nullptr) == 1;
+                return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr) ==
+                       1;
             },
             error))
         return false;

@@ -46,7 +46,8 @@ void TlsChannel::encryptionStarted() {
     // refusal waits for Qt to leave its handshake; until then nothing is read or sent.
     m_refusal = m_policy->refusal(m_socket.peerCertificate(), {});
     if (!m_refusal.isEmpty()) {
-        QMetaObject::invokeMethod(this, [this] { fail(m_refusal); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fail(m_refusal); }, Qt::QueuedConnection);
         return;
     }
     m_handshakeTimer.stop();

@@ -43,8 +43,7 @@ QSslKey loadKey(const QString& path, QString& error) {
     return {};
 }
 
-QList<QSslCertificate> loadCertificates(const QString& path, const QString& what,
-                                        QString& error) {
+QList<QSslCertificate> loadCertificates(const QString& path, const QString& what, QString& error) {
     const QByteArray pem = readFile(path, what, error);
     if (!error.isEmpty()) return {};
     const QList<QSslCertificate> found = QSslCertificate::fromData(pem, QSsl::Pem);
@@ -61,8 +60,8 @@ std::shared_ptr<const TlsPolicy> TlsPolicy::prepare(const TlsSettings& settings,
     if (!settings.peerFingerprint.trimmed().isEmpty()) {
         policy->m_peerFingerprint = PeerFingerprint::parse(settings.peerFingerprint);
         if (policy->m_peerFingerprint.isEmpty()) {
-            error = QStringLiteral("\"%1\" is not a SHA-256 fingerprint")
-                        .arg(settings.peerFingerprint);
+            error =
+                QStringLiteral("\"%1\" is not a SHA-256 fingerprint").arg(settings.peerFingerprint);
             return nullptr;
         }
     }

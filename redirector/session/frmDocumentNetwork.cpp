@@ -93,7 +93,8 @@ void frmDocument::Winsock1_ConnectionRequest(int Index, int requestID) {
     }
     SocketControl& client = Winsock1[slot];
     client.setLocalPort(Winsock1[0].localPort());
-    client.setTlsPolicy(m_tlsPolicy); // the handshake follows the accept
+    // With TLS the handshake follows the accept; the connection counts once it passed.
+    client.setTlsPolicy(m_tlsPolicy);
     if (!client.accept(requestID)) return; // a connection not taken is no client
     ++ConnectedClients;
     startPortControl(slot);

@@ -115,15 +115,16 @@ TEST_F(OwnCertificateTest, SettingsThatCannotWorkAreRefusedWithTheirReason) {
 }
 
 TEST(PeerFingerprintTest, ReadsTheFormsPeopleCopy) {
-    const QByteArray digest = QByteArray::fromHex(
-        "0dfe9d2fa642c05b78a24f390aa78b40e3975a1688a22dad5cd43193ed1e5fc8");
+    const QByteArray digest =
+        QByteArray::fromHex("0dfe9d2fa642c05b78a24f390aa78b40e3975a1688a22dad5cd43193ed1e5fc8");
     const QString colons = PeerFingerprint::format(digest);
     EXPECT_EQ(colons.left(9), QStringLiteral("0D:FE:9D:"));
     for (const QString& text : {colons, colons.toLower(), QString(colons).remove(u':'),
                                 QString(colons).replace(u':', u' '), u' ' + colons + u'\n'})
         EXPECT_EQ(PeerFingerprint::parse(text), digest) << text.toStdString();
-    for (const QString& text : {QString(), colons.left(colons.size() - 3),
-                                colons + QStringLiteral(":00"), QString(colons).replace(0, 1, u'g')})
+    for (const QString& text :
+         {QString(), colons.left(colons.size() - 3), colons + QStringLiteral(":00"),
+          QString(colons).replace(0, 1, u'g')})
         EXPECT_TRUE(PeerFingerprint::parse(text).isEmpty()) << text.toStdString();
 }
 

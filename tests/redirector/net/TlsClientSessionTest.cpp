@@ -61,7 +61,8 @@ const QByteArray EveryByte = [] {
 bool listening(std::uint16_t port) {
     QFile table(QStringLiteral("/proc/net/tcp"));
     if (!table.open(QIODevice::ReadOnly)) return false;
-    const QByteArray local = QByteArray("0100007F:") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    const QByteArray local =
+        QByteArray("0100007F:") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     for (const QByteArray& line : table.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() > 3 && fields[1] == local && fields[3] == "0A") return true;
@@ -81,10 +82,9 @@ protected:
     // The echo server started, the session activated as its client.
     std::unique_ptr<PythonScript> startSession() {
         auto server = std::make_unique<PythonScript>(
-            EchoServer,
-            std::vector<std::string>{
-                m_certificates.certificate(QStringLiteral("server")).toStdString(),
-                m_certificates.key(QStringLiteral("server")).toStdString()});
+            EchoServer, std::vector<std::string>{
+                            m_certificates.certificate(QStringLiteral("server")).toStdString(),
+                            m_certificates.key(QStringLiteral("server")).toStdString()});
         const std::string port = nextLine(*server);
         m_window->IPAddress->setText(QStringLiteral("127.0.0.1"));
         m_window->PortNumber->setText(QString::fromStdString(port));
@@ -131,7 +131,8 @@ TEST_F(TlsClientSessionTest, ServerIsReachedOnlyWhenItPassesTheRule) {
             EXPECT_TRUE(staysQuiet(m_device.master));
             EXPECT_FALSE(m_window->isConnected(0));
             ASSERT_TRUE(waitUntil([&] { return logLines().size() == logged + 1; }));
-            EXPECT_TRUE(logLines().back().startsWith(QStringLiteral("Velmar Error: TLS: 127.0.0.1: ")))
+            EXPECT_TRUE(
+                logLines().back().startsWith(QStringLiteral("Velmar Error: TLS: 127.0.0.1: ")))
                 << logLines().back().toStdString();
         }
         m_window->Command1_Click();
@@ -148,7 +149,8 @@ TEST_F(TlsClientSessionTest, RefusedServerIsTriedAgainButLoggedOnceAMinute) {
         ASSERT_EQ(nextLine(*server), "connection");
         EXPECT_EQ(nextLine(*server).substr(0, 8), "refused:");
     }
-    EXPECT_TRUE(waitUntil([&] { return !m_window->isConnected(0) && m_window->Timer1->isActive(); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return !m_window->isConnected(0) && m_window->Timer1->isActive(); }));
     EXPECT_EQ(logLines().size(), 1);
     EXPECT_TRUE(staysQuiet(m_device.master));
 }

@@ -36,8 +36,7 @@ TEST_F(TlsSessionControlsTest, DialogShowsOwnFingerprintAndStoresOnlyOnOk) {
         m_window->btnTls->click();
         EXPECT_EQ(m_window->tlsSettings == typed, result == QDialog::Accepted);
     }
-    EXPECT_EQ(shown,
-              TestCertificates::fingerprint(OwnCertificate::shared().certificatePath()));
+    EXPECT_EQ(shown, TestCertificates::fingerprint(OwnCertificate::shared().certificatePath()));
 }
 
 TEST_F(TlsSessionControlsTest, ControlsAreLockedWhileActive) {
@@ -52,8 +51,7 @@ TEST_F(TlsSessionControlsTest, ControlsAreLockedWhileActive) {
 TEST_F(TlsSessionControlsTest, KeyOpenToOthersRefusesActivationWithAMessage) {
     QString error;
     ASSERT_TRUE(OwnCertificate::shared().ensure(error));
-    ASSERT_EQ(::chmod(QFile::encodeName(OwnCertificate::shared().keyPath()).constData(), 0644),
-              0);
+    ASSERT_EQ(::chmod(QFile::encodeName(OwnCertificate::shared().keyPath()).constData(), 0644), 0);
     m_window->TCPOption[1]->setChecked(true);
     m_window->PortNumber->setText(QStringLiteral("0"));
     m_window->Command1_Click();

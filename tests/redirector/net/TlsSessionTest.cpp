@@ -1,7 +1,7 @@
 // Server sessions with TLS against Python's ssl module, socat and a plain TCP client; mutual
 // TLS by CA and by fingerprint; the status line and the error log.
-#include "redirector/net/OwnCertificate.h"
 #include "tests/redirector/net/TlsSessionTest.h"
+#include "redirector/net/OwnCertificate.h"
 
 #include <QCheckBox>
 #include <QProcess>
@@ -139,10 +139,9 @@ TEST_F(TlsServerSessionTest, SocatsOpensslClientGetsThrough) {
     const std::uint16_t port = activateServer();
     QProcess socat;
     socat.start(QStringLiteral("socat"),
-                {QStringLiteral("-"),
-                 QStringLiteral("OPENSSL:127.0.0.1:%1,cafile=%2")
-                     .arg(port)
-                     .arg(OwnCertificate::shared().certificatePath())});
+                {QStringLiteral("-"), QStringLiteral("OPENSSL:127.0.0.1:%1,cafile=%2")
+                                          .arg(port)
+                                          .arg(OwnCertificate::shared().certificatePath())});
     ASSERT_TRUE(socat.waitForStarted(5000));
     socat.write("to the device\n");
     EXPECT_EQ(m_device.master.receive(14), QByteArray("to the device\n"));
@@ -151,7 +150,8 @@ TEST_F(TlsServerSessionTest, SocatsOpensslClientGetsThrough) {
     EXPECT_TRUE(waitUntil([&] {
         got += socat.readAllStandardOutput();
         return got.contains("to socat\n");
-    })) << got.toStdString() << socat.readAllStandardError().toStdString();
+    })) << got.toStdString()
+        << socat.readAllStandardError().toStdString();
     socat.kill();
     socat.waitForFinished(5000);
 }

@@ -183,7 +183,8 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
     session->PasswordPromptResponse = QStringLiteral("hunter2");
     session->chkRemoteControl->setChecked(true);
     session->chkTls->setChecked(true);
-    session->tlsSettings = {QStringLiteral("/etc/norvex/a.crt"), QStringLiteral("/etc/norvex/a.key"),
+    session->tlsSettings = {QStringLiteral("/etc/norvex/a.crt"),
+                            QStringLiteral("/etc/norvex/a.key"),
                             QStringLiteral("/etc/norvex/ca.crt"), QStringLiteral("AB:CD")};
     window->NewSession(); // a second, untouched session
 
