@@ -93,7 +93,7 @@ void frmDocument::Winsock1_ConnectionRequest(int Index, int requestID) {
     }
     SocketControl& client = Winsock1[slot];
     client.setLocalPort(Winsock1[0].localPort());
-    // With TLS the handshake follows the accept; the connection counts once it passed.
+    // With TLS the handshake follows the accept; no data moves until the client passed it.
     client.setTlsPolicy(m_tlsPolicy);
     if (!client.accept(requestID)) return; // a connection not taken is no client
     ++ConnectedClients;
