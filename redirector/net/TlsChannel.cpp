@@ -2,6 +2,8 @@
 
 #include "redirector/net/TlsPolicy.h"
 
+#include <unistd.h>
+
 namespace {
 // A disposed channel with output pending gets this long to deliver it.
 constexpr int LingerMs = 30000;
@@ -27,7 +29,13 @@ TlsChannel::TlsChannel(int descriptor, std::shared_ptr<const TlsPolicy> policy,
         fail(QStringLiteral("handshake not finished within %1 s").arg(HandshakeTimeoutMs / 1000));
     });
     m_handshakeTimer.start(HandshakeTimeoutMs);
-    m_socket.setSocketDescriptor(descriptor);
+    if (!m_socket.setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        // Told once the owner listens, never from inside its call.
+        QMetaObject::invokeMethod(
+            this, [this] { fail(m_socket.errorString()); }, Qt::QueuedConnection);
+        return;
+    }
     if (m_policy->role() == TlsPolicy::Role::Server) {
         m_socket.startServerEncryption();
     } else {

@@ -55,6 +55,10 @@ QList<QSslCertificate> loadCertificates(const QString& path, const QString& what
 
 std::shared_ptr<const TlsPolicy> TlsPolicy::prepare(const TlsSettings& settings, Role role,
                                                     const OwnCertificate& own, QString& error) {
+    if (!QSslSocket::supportsSsl()) {
+        error = QStringLiteral("Qt has no TLS backend here (qt6 OpenSSL plugin, libssl)");
+        return nullptr;
+    }
     auto policy = std::make_shared<TlsPolicy>();
     policy->m_role = role;
     if (!settings.peerFingerprint.trimmed().isEmpty()) {
