@@ -58,6 +58,24 @@ while len(got) < len(down):
 print("ok" if got == down else "bad: %d of %d" % (len(got), len(down)), flush=True)
 )";
 
+// Sends argv[3] whole and ends its side at once; then waits for the session to close.
+const char* const SendAndLeave = R"(
+import socket, ssl, sys
+ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+ctx.load_verify_locations(sys.argv[2])
+raw = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=30)
+s = ctx.wrap_socket(raw, server_hostname="localhost")
+s.sendall(open(sys.argv[3], "rb").read())
+s.shutdown(socket.SHUT_WR)  # the raw socket from here: what follows is only drained
+print("sent", flush=True)
+try:
+    while s.recv(65536):
+        pass
+except (OSError, ssl.SSLError):
+    pass
+print("left", flush=True)
+)";
+
 const QByteArray EveryByte = [] {
     QByteArray bytes;
     for (int i = 0; i < 256 * 4; ++i)
@@ -204,6 +222,28 @@ TEST_F(TlsServerSessionTest, ServerCertificateFromTheSettingsIsTheOneShown) {
     const std::uint16_t port = activateServer();
     m_trust = m_certificates.certificate(QStringLiteral("ca"));
     EXPECT_EQ(echoClient(port), "ok");
+}
+
+TEST_F(TlsServerSessionTest, WhatAClientSentBeforeLeavingReachesTheDeviceWhole) {
+    const QByteArray sent = patternBytes(3 * 1024 * 1024);
+    writeFile(QStringLiteral("sent"), sent);
+    const std::uint16_t port = activateServer();
+    PythonScript script(SendAndLeave, {std::to_string(port),
+                                       OwnCertificate::shared().certificatePath().toStdString(),
+                                       path(QStringLiteral("sent")).toStdString()});
+    // The device reads only once the client has ended its side, so that most of it waits.
+    ASSERT_EQ(nextLine(script), "sent");
+    QByteArray received;
+    waitUntil(
+        [&] {
+            received += m_device.master.receiveFor(1);
+            return received.size() >= sent.size();
+        },
+        30000);
+    EXPECT_EQ(received.size(), sent.size());
+    EXPECT_TRUE(received == sent);
+    EXPECT_EQ(nextLine(script), "left");
+    EXPECT_EQ(m_window->ConnectedClients, 0);
 }
 
 TEST_F(TlsServerSessionTest, EightMebibytesEachWayWithASlowReaderArriveWhole) {
