@@ -104,7 +104,6 @@ public:
     // Encrypts the connections this socket makes or takes over from now on; null: plain. A
     // refusal met before is logged again.
     void setTlsPolicy(std::shared_ptr<const TlsPolicy> policy);
-    bool encrypted() const { return m_tls != nullptr; }
 
     int errorNumber() const { return m_errorNumber; }
     const QString& errorDescription() const { return m_errorDescription; }

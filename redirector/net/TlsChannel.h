@@ -27,7 +27,6 @@ public:
     // `descriptor` is a connected, non-blocking TCP socket; the channel owns it from here.
     TlsChannel(int descriptor, std::shared_ptr<const TlsPolicy> policy, const QString& peerName);
 
-    bool secured() const { return m_secured; }
     void write(const QByteArray& bytes);
     QByteArray read(qint64 maxBytes);
     qint64 bytesAvailable() const { return m_socket.bytesAvailable(); }
