@@ -4,6 +4,7 @@
 #include "platform/ProgramSwitches.h"
 #include "platform/QtPrompts.h"
 #include "platform/QtShell.h"
+#include "redirector/net/OwnCertificate.h"
 #include "redirector/shell/InstanceLock.h"
 #include "redirector/shell/NorvexUsage.h"
 #include "redirector/shell/ProgramIcon.h"
@@ -13,6 +14,8 @@
 #include "redirector/shell/frmMain.h"
 
 #include <QApplication>
+
+#include <cstring>
 
 namespace {
 
@@ -45,6 +48,11 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status =
             answerCommonSwitches(programArguments(argc, argv), norvexUsage()))
         return *status;
+    if (argc == 2 && std::strcmp(argv[1], "--fingerprint") == 0) {
+        QCoreApplication core(argc, argv); // no display needed to print it
+        QCoreApplication::setApplicationName(Program);
+        return printOwnFingerprint(programFolder());
+    }
     drawOffScreenWithoutDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(Program);

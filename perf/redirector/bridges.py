@@ -171,5 +171,10 @@ class Norvex(Bridge):
                        "TCPOption=1\nLocalIP=127.0.0.1\n"
                        f"PortNumber={port}\n"
                        "AutoActivate=1\nAllowMultiConnect=1\n"
-                       f"RemotePortControl={1 if self.rfc2217 else 0}\n")
+                       f"RemotePortControl={1 if self.rfc2217 else 0}\n"
+                       + self._session_lines())
         self._spawn(work, [program, sessions], environment)
+
+    def _session_lines(self):
+        """Further keys of the session, for variants of this bridge."""
+        return ""

@@ -17,8 +17,13 @@ bridge that moves nothing is reported as "no data" once --stall seconds pass wit
 byte. --rfc2217 adds the bridges with remote port control: ser2net's telnet(rfc2217)
 port and norvex with RemotePortControl=1, both driven by a Telnet client here.
 
+--tls measures, instead, norvex with Tls=1 beside socat's OPENSSL-LISTEN (one certificate
+for both) and plain norvex, each reached through a client-side socat relay (see
+tls_bridges.py); ratios are to plain norvex.
+
 Usage: perf/redirector/redirector_bench.py [--norvex PATH] [--mib 50] [--pings 1000]
                                            [--rounds 3] [--data random|ff] [--rfc2217]
+                                           [--tls]
 """
 
 import argparse
@@ -33,6 +38,7 @@ import time
 sys.dont_write_bytecode = True  # no cache files beside the sources
 
 from bridges import BridgeError, Norvex, Ser2net, Socat, free_tcp_port
+from tls_bridges import tls_bridges
 from measure import cpu_ms, round_trips, transfer
 
 MIB = 1024 * 1024
@@ -171,19 +177,26 @@ def cell(result, key, baseline, digits):
     return text
 
 
-def print_table(rows, data_kind, mib):
+def print_table(rows, data_kind, mib, baseline_name="socat"):
     columns = [("serial->TCP MiB/s", "out", "mibs", 1), ("TCP->serial MiB/s", "in", "mibs", 1),
                ("RTT median us", "rtt", "median", 0), ("RTT p99 us", "rtt", "p99", 0),
                ("CPU ms/MiB", "cpu", "per_mib", 2)]
-    baseline = rows.get("socat", {})
+    baseline = rows.get(baseline_name, {})
     table = [["bridge"] + [title for title, *_ in columns]]
     for name, row in rows.items():
         table.append([name] + [cell(row[part], key, baseline.get(part), digits)
                                for _, part, key, digits in columns])
     widths = [max(len(line[i]) for line in table) for i in range(len(table[0]))]
-    print(f"{mib} MiB of {data_kind} bytes each way; (ratio to socat)")
+    print(f"{mib} MiB of {data_kind} bytes each way; (ratio to {baseline_name})")
     for line in table:
         print("  ".join(text.ljust(width) for text, width in zip(line, widths)).rstrip())
+
+
+def measure_tls(binary, data, args):
+    with tempfile.TemporaryDirectory(prefix="redirector-bench-tls-") as certificates:
+        bridges = tls_bridges(binary, certificates)
+        rows = {bridge.name: measure_bridge(bridge, data, args) for bridge in bridges}
+    print_table(rows, args.data, args.mib, baseline_name=bridges[0].name)
 
 
 def main():
@@ -197,15 +210,20 @@ def main():
                         help="seconds without a byte after which a transfer ends")
     parser.add_argument("--rfc2217", action="store_true",
                         help="add the bridges with remote port control")
+    parser.add_argument("--tls", action="store_true",
+                        help="norvex with TLS beside socat's and plain norvex instead")
     args = parser.parse_args()
 
-    for tool in ("socat", "ser2net"):
+    for tool in ("socat", "openssl") if args.tls else ("socat", "ser2net"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing: apt-get install {tool}")
     binary = norvex_binary(args.norvex)
     size = args.mib * MIB
     data = os.urandom(size) if args.data == "random" else b"\xff" * size
 
+    if args.tls:
+        measure_tls(binary, data, args)
+        return
     bridges = [Socat(), Ser2net(), Norvex(binary)]
     if args.rfc2217:
         bridges += [Ser2net(rfc2217=True), Norvex(binary, rfc2217=True)]

@@ -4,6 +4,7 @@
 #include "platform/LingeringClose.h"
 #include "platform/WinsockErrors.h"
 #include "redirector/controls/SocketErrorText.h"
+#include "redirector/net/TlsChannel.h"
 
 #include <QTimer>
 
@@ -25,8 +26,6 @@ constexpr int WsaEOpNotSupp = 10045;
 constexpr int WsaEIsConn = 10056;
 constexpr int WsaENotConn = 10057;
 constexpr int HighestPort = 65535;
-// Beyond this much unread data a socket stops reading until getData() makes room.
-constexpr qsizetype MaxWaitingBytes = 1024 * 1024;
 constexpr std::size_t MaxWaitingDatagrams = 1024;
 // Out of descriptors, a waiting connection cannot be taken; try again after a pause rather
 // than at once and forever.
@@ -206,10 +205,14 @@ bool SocketControl::accept(int requestId) {
     m_backlog = SendBacklog(false);
     const int on = 1;
     ::setsockopt(m_socket, SOL_SOCKET, SO_OOBINLINE, &on, sizeof on);
-    watch();
-    m_state = StateConnected;
     takeAddresses();
     enableKeepAlive();
+    if (m_tlsPolicy) {
+        startTls();
+        return true;
+    }
+    watch();
+    m_state = StateConnected;
     return true;
 }
 
@@ -238,6 +241,11 @@ void SocketControl::takeAddresses() {
 
 bool SocketControl::sendData(const QByteArray& bytes) {
     const sockaddr_in* to = nullptr;
+    if (m_tls) {
+        if (m_state != StateConnected && m_state != StateConnecting) return fail(WsaENotConn);
+        m_tls->write(bytes);
+        return true;
+    }
     if (m_protocol == Tcp) {
         if (m_state != StateConnected) return fail(WsaENotConn);
     } else {
@@ -282,11 +290,20 @@ QByteArray SocketControl::getData(int maxBytes) {
         data = std::move(m_datagrams.front());
         m_datagrams.pop_front();
     }
-    if (m_readingHeld && m_readiness) {
+    if (m_readingHeld && m_tls) {
+        m_readingHeld = false;
+        // What waits in the channel arrives as an event, never from inside this call.
+        QMetaObject::invokeMethod(this, &SocketControl::readTls, Qt::QueuedConnection);
+    } else if (m_readingHeld && m_readiness) {
         m_readingHeld = false;
         m_readiness->received();
     }
     return data;
+}
+
+int SocketControl::pendingOutput() const {
+    const qint64 channel = m_tls ? m_tls->pendingOutput() : 0;
+    return static_cast<int>(static_cast<qint64>(m_backlog.size()) + channel);
 }
 
 int SocketControl::bytesReceived() const {
@@ -297,6 +314,7 @@ int SocketControl::bytesReceived() const {
 }
 
 void SocketControl::close() {
+    if (m_tls) std::exchange(m_tls, nullptr)->dispose();
     if (m_socket >= 0) {
         m_readiness.reset();
         const int socket = std::exchange(m_socket, -1);
@@ -329,9 +347,13 @@ void SocketControl::onReadiness(int socket, int event, int error) {
         if (error != 0) {
             connectionFailed(error);
         } else {
-            m_state = StateConnected;
             takeAddresses();
             enableKeepAlive();
+            if (m_tlsPolicy) {
+                startTls(); // Connect follows the handshake
+                break;
+            }
+            m_state = StateConnected;
             Q_EMIT Connect(m_index);
         }
         break;
@@ -358,12 +380,7 @@ void SocketControl::readStream() {
         n = ::recv(m_socket, buffer.data(), buffer.size(), 0);
     } while (n < 0 && errno == EINTR);
     if (n > 0) {
-        // Bytes already taken make room before the buffer grows.
-        if (m_streamHead > 0 && m_streamHead >= streamWaiting()) {
-            m_stream.remove(0, m_streamHead);
-            m_streamHead = 0;
-        }
-        m_stream.append(buffer.data(), n);
+        appendStream(buffer.data(), n);
     }
     // The end of the stream and a failed connection show on the next look as Close.
     if (streamWaiting() < MaxWaitingBytes)
@@ -371,6 +388,15 @@ void SocketControl::readStream() {
     else
         m_readingHeld = true;
     if (n > 0) Q_EMIT DataArrival(m_index, static_cast<int>(streamWaiting()));
+}
+
+void SocketControl::appendStream(const char* bytes, qsizetype count) {
+    // Bytes already taken make room before the buffer grows.
+    if (m_streamHead > 0 && m_streamHead >= streamWaiting()) {
+        m_stream.remove(0, m_streamHead);
+        m_streamHead = 0;
+    }
+    m_stream.append(bytes, count);
 }
 
 void SocketControl::readDatagram() {

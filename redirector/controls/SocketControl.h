@@ -4,12 +4,17 @@
 #include "platform/SocketReadiness.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <netinet/in.h>
+
+class TlsChannel;
+class TlsPolicy;
 
 // One socket of a session (an element of Winsock1): a TCP client, a TCP listener, a socket
 // that took over an accepted connection, or a UDP socket. Non-blocking; its readiness is turned
@@ -31,6 +36,12 @@
 //
 // In UDP the remote host and port become the sender of the latest datagram received, so that
 // a reply goes to whoever spoke last.
+//
+// With a TLS policy set, the next TCP connection is encrypted (redirector/net/TlsChannel.h):
+// it counts as connected, and Connect is raised, only once the handshake has passed; bytes
+// sent before then wait. A failed handshake or a refused peer is raised as Error 10053 with
+// "TLS: address: reason"; a client that meets the same refusal again within a minute gets
+// Close instead, so that its reconnection does not fill the log.
 class SocketControl : public QObject {
     Q_OBJECT
 public:
@@ -88,8 +99,11 @@ public:
     QByteArray getData(int maxBytes = -1);
     int bytesReceived() const;
     // Bytes given to sendData() that the system has not taken yet.
-    int pendingOutput() const { return static_cast<int>(m_backlog.size()); }
+    int pendingOutput() const;
     void close();
+    // Encrypts the connections this socket makes or takes over from now on; null: plain. A
+    // refusal met before is logged again.
+    void setTlsPolicy(std::shared_ptr<const TlsPolicy> policy);
 
     int errorNumber() const { return m_errorNumber; }
     const QString& errorDescription() const { return m_errorDescription; }
@@ -105,6 +119,9 @@ Q_SIGNALS:
     void SendProgress(int Index, int bytesRemaining);
 
 private:
+    // Beyond this much unread data a socket stops reading until getData() makes room.
+    static constexpr qsizetype MaxWaitingBytes = 1024 * 1024;
+
     bool fail(int number);
     bool failWithErrno();
     bool openSocket();
@@ -120,6 +137,12 @@ private:
     void takeAddresses();
     void enableKeepAlive();
     qsizetype streamWaiting() const { return m_stream.size() - m_streamHead; }
+    void startTls();
+    void readTls();
+    void tlsAccepted();
+    void tlsFailed(const QString& reason);
+    void tlsEnded();
+    void appendStream(const char* bytes, qsizetype count);
 
     int m_index = 0;
     int m_protocol = Tcp;
@@ -143,4 +166,9 @@ private:
     // UDP: where datagrams go; valid while m_destinationKnown.
     sockaddr_in m_destination{};
     bool m_destinationKnown = false;
+
+    std::shared_ptr<const TlsPolicy> m_tlsPolicy;
+    TlsChannel* m_tls = nullptr; // disposed, never deleted, by close()
+    QString m_lastTlsRefusal;    // a client's latest logged refusal, and when
+    QElapsedTimer m_lastTlsRefusalTime;
 };

@@ -61,6 +61,7 @@ frmDocument::frmDocument(Prompts& prompts, const PortMap& ports, QWidget* parent
     connect(Command1, &QPushButton::clicked, this, &frmDocument::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmDocument::Command2_Click);
     connect(btnLogin, &QPushButton::clicked, this, &frmDocument::btnLogin_Click);
+    connect(btnTls, &QPushButton::clicked, this, &frmDocument::btnTls_Click);
     connect(PortNumber, &QLineEdit::textChanged, this, &frmDocument::PortNumber_Change);
     // Selecting a button by code (as loading a session file does) switches the layout too.
     for (std::int16_t index : {0, 1})

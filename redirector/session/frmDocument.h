@@ -9,6 +9,7 @@
 #include "redirector/controls/SocketArray.h"
 #include "redirector/controls/VirtualSerialPort.h"
 #include "redirector/net/ClientAdmission.h"
+#include "redirector/net/TlsSettings.h"
 #include "redirector/session/ByteBuffer.h"
 
 #include <QWidget>
@@ -24,6 +25,7 @@
 
 class PortControlPeer;
 class SessionComPort;
+class TlsPolicy;
 
 class Prompts;
 class QCheckBox;
@@ -63,6 +65,8 @@ public:
     std::array<QRadioButton*, 2> TCPOption{}; // 0 client, 1 server
     QCheckBox* chkUDP = nullptr;
     QCheckBox* chkRemoteControl = nullptr; // remote port control (RFC 2217) on TCP connections
+    QCheckBox* chkTls = nullptr;           // TLS on TCP connections
+    QPushButton* btnTls = nullptr;         // the TLS files and peer rule
     QLabel* Label2 = nullptr;
     QLineEdit* IPAddress = nullptr; // client layout
     QComboBox* LocalIP = nullptr;   // server layout, in the same place
@@ -109,6 +113,7 @@ public:
     QString AllowedClients;      // addresses and CIDR ranges; empty: everyone
     std::int16_t MaxClients = 0; // 0: MaxClientSockets
     std::int16_t Announce = 0;
+    TlsSettings tlsSettings;
 
     // The remote-ping tick counter shared by every session of the program.
     static inline std::int32_t PingTicks = 0;
@@ -130,6 +135,7 @@ public:
     void TCPOption_Click(std::int16_t Index);
     void Command2_Click();
     void btnLogin_Click();
+    void btnTls_Click();
     void PortNumber_Change();
     void Getstatus();
     void UpdateStatus();
@@ -223,6 +229,8 @@ private:
     void followVirtualPortSettings();
     void showLineSettings(const SerialLineSettings& line);
     void refreshPortControlStatus();
+    bool portControlActive() const;
+    // After "Connected": " (TLS)", " (RFC 2217)", " (TLS, RFC 2217)" or nothing.
     QString portControlSuffix() const;
     int serialDescriptor() const;
     SerialLineSettings serialSideSettings() const;
@@ -234,6 +242,8 @@ private:
     // announcement on the local network
     void startAnnouncement();
     void endAnnouncement();
+    // TLS: the policy of this activation's TCP connections; null for plain ones
+    bool prepareTls(QString& error);
 
     // status
     void setLamp(int index, bool active);
@@ -257,4 +267,5 @@ private:
     bool m_portControlShown = false;
     ClientAdmission m_admission; // read from AllowedClients and MaxClients at activation
     std::unique_ptr<ServiceAnnouncer> m_announcer; // while an announced session is active
+    std::shared_ptr<const TlsPolicy> m_tlsPolicy;
 };

@@ -157,6 +157,7 @@ bool frmDocument::prepareNetwork() {
         socket.setProtocol(SocketControl::Tcp);
     }
     const int port = integerValue(PortNumber->text());
+    if (QString tlsError; !prepareTls(tlsError)) return networkFailed(tlsError);
     if (TCPOption[1]->isChecked()) {
         ServerMode = 1;
         socket.setLocalPort(port);
@@ -213,7 +214,8 @@ bool frmDocument::networkFailed(const QString& description) {
 void frmDocument::setSettingsEnabled(bool enabled) {
     for (QWidget* control : std::initializer_list<QWidget*>{
              Combo2, Combo1[0], Combo1[1], Combo1[2], Combo1[3], Combo1[4], Combo1[5], Command2,
-             TCPOption[0], IPAddress, PortNumber, LocalIP, chkVPort, chkUDP, chkRemoteControl})
+             TCPOption[0], IPAddress, PortNumber, LocalIP, chkVPort, chkUDP, chkRemoteControl,
+             chkTls, btnTls})
         control->setEnabled(enabled);
     // Without a local address there is no server role, also after a de-activation.
     TCPOption[1]->setEnabled(enabled && !LocalAddress.isEmpty());

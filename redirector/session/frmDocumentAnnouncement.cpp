@@ -15,8 +15,7 @@ void frmDocument::startAnnouncement() {
     announcement.comPort = ComPortNumber;
     announcement.hostName = QSysInfo::machineHostName();
     announcement.port = static_cast<quint16>(Winsock1[0].localPort());
-    // Sessions speak plain TCP here: there is no TLS layer to announce.
-    announcement.tls = false;
+    announcement.tls = chkTls->isChecked();
     announcement.remotePortControl = chkRemoteControl->isChecked();
     const QString device =
         chkVPort->isChecked() ? VSPort1.devicePath() : MSComm1.portMap().devicePath(ComPortNumber);

@@ -94,6 +94,8 @@ void frmDocument::buildControls() {
     TCPOption[0]->setChecked(true);
     chkUDP = new QCheckBox(QStringLiteral("Use UDP instead of TCP/IP"), Frame2);
     chkRemoteControl = tagged(new QCheckBox(Frame2), 5130);
+    chkTls = new QCheckBox(QStringLiteral("TLS"), Frame2);
+    btnTls = new QPushButton(QStringLiteral("TLS..."), Frame2);
     Label2 = tagged(new QLabel(Frame2), 5104);
     IPAddress = new QLineEdit(Frame2);
     IPAddress->setMaxLength(50);
@@ -111,6 +113,8 @@ void frmDocument::buildControls() {
     for (QWidget* line :
          std::initializer_list<QWidget*>{TCPOption[0], TCPOption[1], chkUDP, chkRemoteControl})
         network->addWidget(line, row++, 0, 1, 2);
+    network->addWidget(chkTls, row, 0);
+    network->addWidget(btnTls, row++, 1);
     network->addWidget(Label2, row++, 0, 1, 2);
     network->addWidget(IPAddress, row, 0, 1, 2);
     network->addWidget(LocalIP, row++, 0, 1, 2);

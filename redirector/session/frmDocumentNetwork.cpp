@@ -75,7 +75,7 @@ void frmDocument::sendToPeer(int index, const QByteArray& bytes) {
 void frmDocument::Winsock1_Connect(int /*Index*/) {
     Timer1->stop();
     m_portControlShown = false;
-    showTcpStatus(LoadResString(5109));
+    showTcpStatus(LoadResString(5109) + portControlSuffix());
     if (ServerMode == 0) startPortControl(0);
     resumeSerialInput();
 }
@@ -94,6 +94,8 @@ void frmDocument::Winsock1_ConnectionRequest(int Index, int requestID) {
     }
     SocketControl& client = Winsock1[slot];
     client.setLocalPort(Winsock1[0].localPort());
+    // With TLS the handshake follows the accept; no data moves until the client passed it.
+    client.setTlsPolicy(m_tlsPolicy);
     if (!client.accept(requestID)) return; // a connection not taken is no client
     ++ConnectedClients;
     startPortControl(slot);
@@ -101,11 +103,10 @@ void frmDocument::Winsock1_ConnectionRequest(int Index, int requestID) {
 }
 
 void frmDocument::showClientCount() {
-    const QString portControl = portControlSuffix();
-    m_portControlShown = !portControl.isEmpty();
+    m_portControlShown = portControlActive();
     StatusBar1[1]->setText(LoadResString(5091) + QStringLiteral(" (") +
                            QString::number(ConnectedClients) + u')' + LoadResString(5109) +
-                           portControl);
+                           portControlSuffix());
 }
 
 int frmDocument::firstConnectedClient() {

@@ -198,14 +198,14 @@ void frmDocument::followVirtualPortSettings() {
     found->second->client()->setLineSettings(*line);
 }
 
-QString frmDocument::portControlSuffix() const {
+bool frmDocument::portControlActive() const {
     for (const auto& [index, peer] : m_portPeers)
-        if (peer->active()) return u' ' + LoadResString(5131);
-    return {};
+        if (peer->active()) return true;
+    return false;
 }
 
 void frmDocument::refreshPortControlStatus() {
-    const bool active = !portControlSuffix().isEmpty();
+    const bool active = portControlActive();
     if (active == m_portControlShown) return;
     m_portControlShown = active;
     if (ServerMode == 1)

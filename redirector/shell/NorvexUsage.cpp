@@ -10,11 +10,13 @@ struct OwnSwitch {
 const OwnSwitch OwnSwitches[] = {
     {"--help", "-h, --help        show this text and end"},
     {"--version", "    --version     show the program's name and version and end"},
+    {"--fingerprint", "    --fingerprint print the SHA-256 fingerprint of this program's TLS\n"
+                      "                    certificate (made if missing) and end"},
 };
 
 const char* const Synopsis = "Usage: norvex [SESSION-FILE]\n"
                              "       norvex -I | -IH | -U\n"
-                             "       norvex --help | --version\n"
+                             "       norvex --help | --version | --fingerprint\n"
                              "\n"
                              "Serial to TCP/IP redirector. Without arguments it loads default.vmr "
                              "and activates\nthe sessions saved as active.\n"

@@ -95,6 +95,11 @@ template <QString OptionTransfer::*Field> SessionKey promptKey(const char* name,
             }};
 }
 
+template <QString TlsSettings::*Field> SessionKey tlsKey(const char* name) {
+    return {name, QString(), [](frmDocument& s) -> Value { return s.tlsSettings.*Field; },
+            [](frmDocument& s, const Value& v) { s.tlsSettings.*Field = std::get<QString>(v); }};
+}
+
 const SessionKey Keys[] = {
     {"Connector", 0, [](frmDocument& s) -> Value { return s.Combo2->currentIndex(); },
      [](frmDocument& s, const Value& v) { s.Combo2->setCurrentIndex(number(v)); },
@@ -140,6 +145,13 @@ const SessionKey Keys[] = {
     promptKey<&OptionTransfer::PasswordPrompt>("PasswordPrompt", "Password:"),
     promptKey<&OptionTransfer::PasswordPromptResponse>("PasswordPromptResponse", ""),
     checkKey<&frmDocument::chkRemoteControl>("RemotePortControl"),
+
+    // TLS on TCP sessions.
+    checkKey<&frmDocument::chkTls>("Tls"),
+    tlsKey<&TlsSettings::certificate>("TlsCertificate"),
+    tlsKey<&TlsSettings::key>("TlsKey"),
+    tlsKey<&TlsSettings::peerCa>("TlsPeerCa"),
+    tlsKey<&TlsSettings::peerFingerprint>("TlsPeerFingerprint"),
 
     // Client admission and announcement of server sessions.
     promptKey<&OptionTransfer::AllowedClients>("AllowedClients", ""),

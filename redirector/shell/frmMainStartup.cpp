@@ -2,6 +2,7 @@
 #include "redirector/shell/frmMain.h"
 
 #include "platform/Prompts.h"
+#include "redirector/net/OwnCertificate.h"
 #include "redirector/session/ErrorLog.h"
 #include "redirector/session/frmDocument.h"
 #include "redirector/shell/MdiArrange.h"
@@ -37,6 +38,7 @@ void frmMain::Timer1_Timer() {
 void frmMain::StartMain() {
     QDir::setCurrent(m_services.programFolder);
     ErrorLog::shared().setFolder(m_services.programFolder);
+    OwnCertificate::shared().setFolder(m_services.programFolder);
     ApplyResourceStrings(this);
     AutoActivate = {0, 0};
     std::optional<QString> sessionFile = handleCommandLine();

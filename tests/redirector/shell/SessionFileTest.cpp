@@ -184,6 +184,10 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
     session->PasswordPrompt = QStringLiteral("pass:");
     session->PasswordPromptResponse = QStringLiteral("hunter2");
     session->chkRemoteControl->setChecked(true);
+    session->chkTls->setChecked(true);
+    session->tlsSettings = {QStringLiteral("/etc/norvex/a.crt"),
+                            QStringLiteral("/etc/norvex/a.key"),
+                            QStringLiteral("/etc/norvex/ca.crt"), QStringLiteral("AB:CD")};
     session->AllowedClients = QStringLiteral("10.0.0.0/8, ::1");
     session->MaxClients = 7;
     session->Announce = 1;
@@ -199,7 +203,8 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
                                   "ServerSerialOptions=0\nServerTCPOptions=0\nClientOptions=0\n"
                                   "ConnectOnVirtualOpen=1\nUserPrompt=\nUserPromptResponse=\n"
                                   "PasswordPrompt=\nPasswordPromptResponse=\n"
-                                  "RemotePortControl=0\n"
+                                  "RemotePortControl=0\nTls=0\nTlsCertificate=\nTlsKey=\n"
+                                  "TlsPeerCa=\nTlsPeerFingerprint=\n"
                                   "AllowedClients=\nMaxClients=0\nAnnounce=0\n";
     EXPECT_EQ(readFile(path("all.vmr")),
               "[Velmar]\nMainLeft=1500\nMainTop=750\nMainWidth=6000\nMainHeight=4500\n"
@@ -213,6 +218,8 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
               "ServerSerialOptions=2\nServerTCPOptions=1\nClientOptions=2\n"
               "ConnectOnVirtualOpen=0\nUserPrompt=login:\nUserPromptResponse=admin\n"
               "PasswordPrompt=pass:\nPasswordPromptResponse=hunter2\nRemotePortControl=1\n"
+              "Tls=1\nTlsCertificate=/etc/norvex/a.crt\nTlsKey=/etc/norvex/a.key\n"
+              "TlsPeerCa=/etc/norvex/ca.crt\nTlsPeerFingerprint=AB:CD\n"
               "AllowedClients=10.0.0.0/8, ::1\nMaxClients=7\nAnnounce=1\n"
               "\n[Session2]\n" +
                   newSession);
@@ -248,6 +255,8 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
                            loaded->PasswordPromptResponse}),
               QStringList({"login:", "admin", "pass:", "hunter2"}));
     EXPECT_TRUE(loaded->chkRemoteControl->isChecked());
+    EXPECT_TRUE(loaded->chkTls->isChecked());
+    EXPECT_EQ(loaded->tlsSettings, session->tlsSettings);
     EXPECT_EQ(loaded->AllowedClients, QStringLiteral("10.0.0.0/8, ::1"));
     EXPECT_EQ(QList<int>({loaded->MaxClients, loaded->Announce}), QList<int>({7, 1}));
     // A file from before the option loads with it off.
