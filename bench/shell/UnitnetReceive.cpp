@@ -4,6 +4,7 @@
 
 #include "bench/datapath/Codec.h"
 #include "bench/serial/Qxcommdevice.h"
+#include "bench/shell/ReceiveLog.h"
 #include "bench/shell/Unitnet.h"
 #include "bench/ui/ReceiveBox.h"
 #include "bench/ui/TcmIPEdit.h"
@@ -52,6 +53,13 @@ void TFormNet::MySocketReceive(QObject*, int, quint16 peerPort, quint32 peerIP,
     ReceivePane& pane = *m_netRecv;
     if (pane.pause->isChecked())
         return;
+    if (m_netLog->framed()) {
+        m_netLog->received(peerText(peerIP, peerPort).toStdString(),
+                           {pBuf, static_cast<std::size_t>(dataLen)});
+        LastPeerIP = peerIP;
+        LastPeerPort = peerPort;
+        return;
+    }
     const bool newSource = peerIP != LastPeerIP || peerPort != LastPeerPort;
     const QString header = QStringLiteral("【Receive from %1 : %2】：")
                                .arg(TcmIPEdit::format(peerIP))
@@ -98,7 +106,11 @@ void TFormNet::Timer1Timer() {
     Timer1->stop();
     m_serialChunk.resize(static_cast<std::size_t>(waiting));
     const int n = QxCommDevice1->Read(m_serialChunk.data(), static_cast<std::int32_t>(waiting));
-    if (n > 0) {
+    if (n > 0 && m_serialLog->framed()) {
+        m_serialLog->received({}, {m_serialChunk.data(), static_cast<std::size_t>(n)});
+        SerialRecvCount = wrappingAdd(SerialRecvCount, n);
+        showSerialCounters();
+    } else if (n > 0) {
         ReceivePane& pane = *m_serialRecv;
         const bool hex = pane.showHex->isChecked();
         const bool autoReturn = pane.autoReturn->isChecked();

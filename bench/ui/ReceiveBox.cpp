@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -22,6 +23,30 @@ constexpr int ContinuationProperty = QTextFormat::UserProperty + 1;
 
 bool continues(const QTextBlock& block) {
     return block.blockFormat().boolProperty(ContinuationProperty);
+}
+
+const QTextCharFormat& formatOf(ReceiveBox::Ink ink) {
+    static const QTextCharFormat plain;
+    static const QTextCharFormat sent = [] {
+        QTextCharFormat format;
+        format.setForeground(QColor(0x00, 0x50, 0xC8));
+        return format;
+    }();
+    static const QTextCharFormat alert = [] {
+        QTextCharFormat format;
+        format.setForeground(QColor(0xD0, 0x00, 0x00));
+        format.setFontWeight(QFont::Bold);
+        return format;
+    }();
+    switch (ink) {
+    case ReceiveBox::Ink::Sent:
+        return sent;
+    case ReceiveBox::Ink::Alert:
+        return alert;
+    case ReceiveBox::Ink::Plain:
+        break;
+    }
+    return plain;
 }
 
 void setBase(QPlainTextEdit* box, QRgb colour) {
@@ -70,14 +95,14 @@ QString ReceiveBox::decode(const char* data, int len) {
     return text;
 }
 
-void ReceiveBox::append(const QString& text) {
+void ReceiveBox::append(const QString& text, Ink ink) {
     if (text.isEmpty())
         return;
-    m_pending.push_back(text);
+    m_pending.push_back({text, ink});
     m_pendingChars += text.size();
     // Text that would be trimmed as soon as it is written is dropped before it costs memory.
-    while (m_pending.size() > 1 && m_pendingChars - m_pending.front().size() >= m_maxChars) {
-        m_pendingChars -= m_pending.front().size();
+    while (m_pending.size() > 1 && m_pendingChars - m_pending.front().text.size() >= m_maxChars) {
+        m_pendingChars -= m_pending.front().text.size();
         m_pending.pop_front();
         m_pendingPos = 0;
         m_dropShown = true;
@@ -94,7 +119,7 @@ bool ReceiveBox::isEmpty() const { return m_pending.empty() && m_box->document()
 
 bool ReceiveBox::endsWithBlank() const {
     if (!m_pending.empty()) {
-        const QChar last = m_pending.back().back();
+        const QChar last = m_pending.back().text.back();
         return last == QLatin1Char(' ') || last == QLatin1Char('\n');
     }
     const QTextDocument* doc = m_box->document();
@@ -105,7 +130,7 @@ bool ReceiveBox::endsWithBlank() const {
 
 bool ReceiveBox::endsWithLineEnd() const {
     if (!m_pending.empty())
-        return m_pending.back().back() == QLatin1Char('\n');
+        return m_pending.back().text.back() == QLatin1Char('\n');
     // An empty last block means the document ends with a line break.
     const QTextDocument* doc = m_box->document();
     return doc->lastBlock().length() <= 1 && doc->blockCount() > 1;
@@ -168,9 +193,10 @@ void ReceiveBox::write(int budgetMs) {
     end.beginEditBlock();
     qsizetype lineLength = end.block().length() - 1;
     while (!m_pending.empty() && !outOfTime()) {
-        const QString& chunk = m_pending.front();
+        const QString& chunk = m_pending.front().text;
         const qsizetype from = m_pendingPos;
-        m_pendingPos = writeChunk(end, chunk, m_pendingPos, lineLength, outOfTime);
+        m_pendingPos = writeChunk(end, chunk, m_pendingPos, formatOf(m_pending.front().ink),
+                                  lineLength, outOfTime);
         m_pendingChars -= m_pendingPos - from;
         if (m_pendingPos < chunk.size()) break;
         m_pending.pop_front();
@@ -207,7 +233,8 @@ void ReceiveBox::trimFront(QTextCursor& end, qsizetype maxChars) {
 }
 
 qsizetype ReceiveBox::writeChunk(QTextCursor& end, const QString& text, qsizetype pos,
-                                 qsizetype& lineLength, const std::function<bool()>& outOfTime) {
+                                 const QTextCharFormat& ink, qsizetype& lineLength,
+                                 const std::function<bool()>& outOfTime) {
     QTextBlockFormat lineStart;
     QTextBlockFormat continuation;
     continuation.setProperty(ContinuationProperty, true);
@@ -219,17 +246,17 @@ qsizetype ReceiveBox::writeChunk(QTextCursor& end, const QString& text, qsizetyp
         // The text up to the line end continues the last block, in pieces.
         while (pos < lineEnd && !outOfTime()) {
             if (lineLength >= MaxBlockChars) {
-                end.insertBlock(continuation);
+                end.insertBlock(continuation, ink);
                 lineLength = 0;
             }
             const qsizetype cut = pieceEnd(text, pos, lineEnd, MaxBlockChars - lineLength);
-            end.insertText(text.mid(pos, cut - pos));
+            end.insertText(text.mid(pos, cut - pos), ink);
             lineLength += cut - pos;
             pos = cut;
         }
         if (pos < lineEnd || lineEnd == size)
             break;
-        end.insertBlock(lineStart);
+        end.insertBlock(lineStart, ink);
         lineLength = 0;
         pos = lineEnd + 1;
         // Whole lines that fit a block go in with one insert (the box makes their blocks
@@ -240,7 +267,7 @@ qsizetype ReceiveBox::writeChunk(QTextCursor& end, const QString& text, qsizetyp
                              next - runEnd <= MaxBlockChars;)
             runEnd = next + 1;
         if (runEnd > pos) {
-            end.insertText(text.mid(pos, runEnd - pos));
+            end.insertText(text.mid(pos, runEnd - pos), ink);
             pos = runEnd;
         }
     }

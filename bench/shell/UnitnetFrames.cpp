@@ -1,0 +1,73 @@
+// Both panes' frames: each pane's receive log, fed by its receive handler and by what the pane
+// sends, and kept in step with the frame options and the pane's receive controls.
+
+#include "bench/shell/BenchTexts.h"
+#include "bench/shell/FrameOptionsMenu.h"
+#include "bench/shell/ReceiveLog.h"
+#include "bench/shell/SerialWriter.h"
+#include "bench/shell/Unitnet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+
+#include <algorithm>
+
+void TFormNet::createReceiveLogs() {
+    const auto makeLog = [this](ReceivePane& pane, std::function<bool()> mayShow,
+                                bool sourceLines) {
+        ReceiveLog::Hooks hooks;
+        hooks.mayShow = std::move(mayShow);
+        hooks.capture = [this, &pane](QByteArrayView header, QByteArrayView record) {
+            const bool fresh = QFileInfo(RecvFilePath).size() == 0;
+            return capture(pane, {fresh ? header : QByteArrayView(), record});
+        };
+        hooks.sourceLines = sourceLines;
+        auto* log = new ReceiveLog(pane, Frames, ShowTimeStamps, std::move(hooks), this);
+        // A frame goes where the pane sends data when it is finished: one that is open when
+        // the pane changes its view, its pause or its file finishes first.
+        for (QCheckBox* box : {pane.fileOutput, pane.pause, pane.showHex, pane.showDump})
+            connect(box, &QCheckBox::toggled, log, &ReceiveLog::flush);
+        // Text, hexadecimal pairs or the dump: one view at a time.
+        connect(pane.showDump, &QCheckBox::toggled, pane.showHex, [&pane](bool on) {
+            if (on) pane.showHex->setChecked(false);
+        });
+        connect(pane.showHex, &QCheckBox::toggled, pane.showDump, [&pane](bool on) {
+            if (on) pane.showDump->setChecked(false);
+        });
+        connect(FramesMenu, &FrameOptionsMenu::changed, log, &ReceiveLog::optionsChanged);
+        return log;
+    };
+    // The network pane's pause holds back its bytes before they reach the log.
+    m_netLog = makeLog(
+        *m_netRecv, [] { return true; }, true);
+    m_serialLog = makeLog(
+        *m_serialRecv, [this] { return SerialOpened && !m_serialRecv->pause->isChecked(); }, false);
+    connect(m_serialWriter, &SerialWriter::accepted, m_serialLog,
+            [this](const std::uint8_t* data, int len) {
+                m_serialLog->sent({data, static_cast<std::size_t>(len)});
+            });
+}
+
+void TFormNet::flushFrames() {
+    m_netLog->flush();
+    m_serialLog->flush();
+}
+
+// ---- the appended checksum's byte order ----
+
+ChecksumChoice TFormNet::appendedChecksum(int position, int order, int fixedByte) {
+    ChecksumChoice choice = ChecksumCatalogue::choice(ChecksumCatalogue::atPosition(position),
+                                                      static_cast<std::uint8_t>(fixedByte));
+    if (order == 1) choice.order = ChecksumByteOrder::LowFirst;
+    if (order == 2) choice.order = ChecksumByteOrder::HighFirst;
+    return choice;
+}
+
+void TFormNet::showChecksumOrders(SendPane& pane) {
+    QComboBox* box = pane.checksumOrderBox;
+    box->clear();
+    box->addItem(english() ? QStringLiteral("Usual byte order") : QStringLiteral("常用字节顺序"));
+    box->addItems(BenchTexts::byteOrderItems(english()));
+    box->setCurrentIndex(std::clamp(*pane.checksumOrder, 0, box->count() - 1));
+}
