@@ -4,6 +4,7 @@
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
                 libgtest-dev libgmock-dev libbenchmark-dev socat python3-serial
                 dpkg-dev file ccache)
+BUILD_PACKAGES+=(qt6-charts-dev)
 # The fuzz targets need clang and its libFuzzer runtime; installed only when fuzzing.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
