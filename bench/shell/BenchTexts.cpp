@@ -38,6 +38,8 @@ const ControlText kMenus[] = {
     {"MN_Capture_raw", nullptr, "Raw bytes", "原始字节", nullptr, nullptr},
     {"MN_Capture_log", nullptr, "Time-stamped log", "带时间戳的日志", nullptr, nullptr},
     {"MN_Capture_csv", nullptr, "CSV", "CSV", nullptr, nullptr},
+    {"MN_PlotSerial", nullptr, "Plot COM data...", "串口数据绘图...", nullptr, nullptr},
+    {"MN_PlotNet", nullptr, "Plot network data...", "网络数据绘图...", nullptr, nullptr},
 };
 
 const ControlText kSerialSettings[] = {

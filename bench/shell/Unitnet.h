@@ -35,6 +35,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class FrameOptionsMenu;
+class PanePlot;
 class RadioGroup;
 class ReceiveBox;
 class ReceiveLog;
@@ -212,6 +213,11 @@ public:
     // Frames, sent data in the receive boxes, the received-frame check, the capture format.
     FrameOptions Frames;
     FrameOptionsMenu* FramesMenu = nullptr;
+    // Each pane's live plot of the numbers it receives, opened from the Options menu.
+    PanePlot* SerialPlot = nullptr;
+    PanePlot* NetPlot = nullptr;
+    QAction* MN_PlotSerial = nullptr;
+    QAction* MN_PlotNet = nullptr;
     std::int32_t DefaultLocalPort = 8080;
     std::uint32_t LastPeerIP = 0;
     std::uint16_t LastPeerPort = 0;
@@ -361,6 +367,7 @@ private:
     void createSerialDevice();
     void createDataPath();
     void createReceiveLogs();
+    void createPlots();
     // Finishes both panes' open frames (the window closes).
     void flushFrames();
     void wireDataPath();

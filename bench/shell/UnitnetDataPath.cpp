@@ -122,4 +122,5 @@ void TFormNet::createDataPath() {
                                CheckBox_ReceiveAutoReturn_L, CheckBox_ReceiveShowHex_L,
                                CheckBox_ReceiveShowDump_L, CheckBox_PauseReceive_L);
     createReceiveLogs();
+    createPlots();
 }

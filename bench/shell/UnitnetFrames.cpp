@@ -1,15 +1,19 @@
 // Both panes' frames: each pane's receive log, fed by its receive handler and by what the pane
-// sends, and kept in step with the frame options and the pane's receive controls.
+// sends, and kept in step with the frame options and the pane's receive controls; each pane's
+// plot; the appended checksum's byte order.
 
 #include "bench/shell/BenchTexts.h"
 #include "bench/shell/FrameOptionsMenu.h"
+#include "bench/shell/PanePlot.h"
 #include "bench/shell/ReceiveLog.h"
 #include "bench/shell/SerialWriter.h"
 #include "bench/shell/Unitnet.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QMenu>
 
 #include <algorithm>
 
@@ -47,6 +51,18 @@ void TFormNet::createReceiveLogs() {
             [this](const std::uint8_t* data, int len) {
                 m_serialLog->sent({data, static_cast<std::size_t>(len)});
             });
+}
+
+void TFormNet::createPlots() {
+    SerialPlot = new PanePlot(m_services.prompts, QStringLiteral("COM"), this);
+    NetPlot = new PanePlot(m_services.prompts, QStringLiteral("TCP/IP"), this);
+    M02->addSeparator();
+    MN_PlotSerial = M02->addAction(QString::fromUtf8("串口数据绘图..."));
+    MN_PlotSerial->setObjectName(QStringLiteral("MN_PlotSerial"));
+    connect(MN_PlotSerial, &QAction::triggered, this, [this] { SerialPlot->open(english()); });
+    MN_PlotNet = M02->addAction(QString::fromUtf8("网络数据绘图..."));
+    MN_PlotNet->setObjectName(QStringLiteral("MN_PlotNet"));
+    connect(MN_PlotNet, &QAction::triggered, this, [this] { NetPlot->open(english()); });
 }
 
 void TFormNet::flushFrames() {

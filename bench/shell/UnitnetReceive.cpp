@@ -4,6 +4,7 @@
 
 #include "bench/datapath/Codec.h"
 #include "bench/serial/Qxcommdevice.h"
+#include "bench/shell/PanePlot.h"
 #include "bench/shell/ReceiveLog.h"
 #include "bench/shell/Unitnet.h"
 #include "bench/ui/ReceiveBox.h"
@@ -50,6 +51,7 @@ void TFormNet::MySocketReceive(QObject*, int, quint16 peerPort, quint32 peerIP,
                                const std::uint8_t* pBuf, int dataLen) {
     NetRecvCount = wrappingAdd(NetRecvCount, dataLen);
     showNetCounters();
+    NetPlot->feed(pBuf, dataLen);
     ReceivePane& pane = *m_netRecv;
     if (pane.pause->isChecked())
         return;
@@ -106,6 +108,7 @@ void TFormNet::Timer1Timer() {
     Timer1->stop();
     m_serialChunk.resize(static_cast<std::size_t>(waiting));
     const int n = QxCommDevice1->Read(m_serialChunk.data(), static_cast<std::int32_t>(waiting));
+    if (n > 0) SerialPlot->feed(m_serialChunk.data(), n);
     if (n > 0 && m_serialLog->framed()) {
         m_serialLog->received({}, {m_serialChunk.data(), static_cast<std::size_t>(n)});
         SerialRecvCount = wrappingAdd(SerialRecvCount, n);

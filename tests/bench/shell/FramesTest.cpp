@@ -1,6 +1,8 @@
 #include "FramesFixture.h"
 
 #include "bench/net/cmSocket.h"
+#include "bench/plot/PlotWindow.h"
+#include "bench/shell/PanePlot.h"
 #include "tests/support/TestWait.h"
 
 #include <QCheckBox>
@@ -196,4 +198,20 @@ TEST_F(FrameViewTest, TheReceivedFrameCheckMarksOnlyTheCorruptedFrame) {
     const QColor tag = inkOfLine(form->TextRecv, 2, expected[2].size() - 3);
     EXPECT_NE(tag, inkOfLine(form->TextRecv, 2));
     EXPECT_EQ(tag, QColor(0xD0, 0x00, 0x00));
+}
+
+TEST_F(FrameViewTest, ThePlotOfAPaneReadsTheNumbersItReceivesOnceOpened) {
+    toNet("9,9\n"); // before the plot was opened: not plotted
+    form->MN_PlotNet->trigger();
+    PlotWindow* plot = form->NetPlot->window();
+    ASSERT_NE(plot, nullptr);
+    EXPECT_TRUE(plot->isVisible());
+    toNet("1.5,2\n3,");
+    toNet("4\n");
+    const std::vector<PlotSeries>& series = plot->model().series();
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(series[0].points.size(), 2u);
+    EXPECT_EQ(series[0].points.front().value, 1.5);
+    EXPECT_EQ(series[1].points.back().value, 4);
+    EXPECT_EQ(form->SerialPlot->window(), nullptr); // each pane has its own
 }
