@@ -33,6 +33,8 @@ void ReceiveLog::sent(std::span<const std::uint8_t> bytes) {
 }
 
 void ReceiveLog::push(const FrameSource& source, std::span<const std::uint8_t> bytes) {
+    m_route = currentRoute();
+    m_style = style();
     m_assembler.push(source, bytes, ArrivalTime::now());
     armGapTimer();
 }
@@ -40,6 +42,12 @@ void ReceiveLog::push(const FrameSource& source, std::span<const std::uint8_t> b
 void ReceiveLog::flush() {
     m_gapTimer.stop();
     m_assembler.flush();
+}
+
+void ReceiveLog::paneChanged() {
+    flush();
+    m_route = currentRoute();
+    m_style = style();
 }
 
 void ReceiveLog::optionsChanged() {
@@ -69,10 +77,15 @@ void ReceiveLog::take(const Frame& frame) {
         check = ChecksumCatalogue::frameMatches(m_options.check, frame.bytes)
                     ? FrameCheck::Matches
                     : FrameCheck::Mismatch;
-    if (m_pane.fileOutput->isChecked())
+    if (m_route == Route::File)
         write(frame, check);
-    else if (m_hooks.mayShow())
+    else if (m_route == Route::Box)
         show(frame, check);
+}
+
+ReceiveLog::Route ReceiveLog::currentRoute() const {
+    if (m_pane.fileOutput->isChecked()) return Route::File;
+    return m_hooks.mayShow() ? Route::Box : Route::Nowhere;
 }
 
 FrameLines::Style ReceiveLog::style() const {
@@ -102,7 +115,7 @@ void ReceiveLog::addSourceLine(const Frame& frame, std::vector<FrameLines::Piece
 void ReceiveLog::show(const Frame& frame, FrameCheck check) {
     m_pieces.clear();
     addSourceLine(frame, m_pieces);
-    m_lines.render(frame, check, style(), m_pieces);
+    m_lines.render(frame, check, m_style, m_pieces);
     ReceiveBox& view = *m_pane.view;
     view.startLine();
     for (const FrameLines::Piece& piece : m_pieces)
@@ -119,7 +132,7 @@ void ReceiveLog::write(const Frame& frame, FrameCheck check) {
     if (format == CaptureFormat::AsShown) {
         m_pieces.clear();
         addSourceLine(frame, m_pieces);
-        m_lines.render(frame, check, style(), m_pieces);
+        m_lines.render(frame, check, m_style, m_pieces);
         QString text;
         for (const FrameLines::Piece& piece : m_pieces)
             text.append(piece.text);

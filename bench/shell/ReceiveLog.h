@@ -6,9 +6,10 @@
 // format, in the order they happened. Both panes use one each; with every frame feature off
 // the pane keeps its own chunk display and this stays idle.
 //
-// Where a frame goes is decided when it is finished: to the file while the pane redirects,
-// else to the box while the pane may show data. Sent frames appear only when asked for, and a
-// raw capture holds received bytes alone. GUI thread.
+// A frame goes where the pane sent data when its bytes arrived: to the file while the pane
+// redirects, else to the box while the pane may show data. The pane calls paneChanged() when
+// that changes, so the open frame finishes where it began. Sent frames appear only when asked for,
+// and a raw capture holds received bytes alone. GUI thread.
 
 #include "bench/datapath/FrameAssembler.h"
 #include "bench/shell/FrameLines.h"
@@ -50,6 +51,8 @@ public:
 
     // Finishes the open frame now.
     void flush();
+    // The pane's view, pause or file changed: the open frame finishes as the pane was.
+    void paneChanged();
     // Takes up changed frame options; the open frame finishes under the old ones.
     void optionsChanged();
 
@@ -57,6 +60,8 @@ private:
     void push(const FrameSource& source, std::span<const std::uint8_t> bytes);
     void armGapTimer();
     void gapTimedOut();
+    enum class Route { Box, File, Nowhere };
+    Route currentRoute() const;
     void take(const Frame& frame);
     void show(const Frame& frame, FrameCheck check);
     void write(const Frame& frame, FrameCheck check);
@@ -76,4 +81,6 @@ private:
     std::string m_record;
     std::string m_lastAddress; // of the last received frame shown or written
     QTimer m_gapTimer;
+    Route m_route = Route::Box; // of the bytes pushed last
+    FrameLines::Style m_style;  // of the bytes pushed last
 };

@@ -28,10 +28,10 @@ void TFormNet::createReceiveLogs() {
         };
         hooks.sourceLines = sourceLines;
         auto* log = new ReceiveLog(pane, Frames, ShowTimeStamps, std::move(hooks), this);
-        // A frame goes where the pane sends data when it is finished: one that is open when
-        // the pane changes its view, its pause or its file finishes first.
+        // A frame goes where the pane sent data when it arrived: one that is open when the
+        // pane changes its view, its pause or its file finishes first.
         for (QCheckBox* box : {pane.fileOutput, pane.pause, pane.showHex, pane.showDump})
-            connect(box, &QCheckBox::toggled, log, &ReceiveLog::flush);
+            connect(box, &QCheckBox::toggled, log, &ReceiveLog::paneChanged);
         // Text, hexadecimal pairs or the dump: one view at a time.
         connect(pane.showDump, &QCheckBox::toggled, pane.showHex, [&pane](bool on) {
             if (on) pane.showHex->setChecked(false);

@@ -93,7 +93,11 @@ TEST_F(FrameCaptureTest, RawCaptureHoldsExactlyTheBytesThePeerSentOverSerial) {
     ASSERT_TRUE(all && sent) << form->SerialRecvCount;
     // Turning the redirection off finishes the open frame into the file.
     form->CheckBox_FileOutput_L->setChecked(false);
-    EXPECT_TRUE(readFile(path) == bytes);
+    const QByteArray got = readFile(path);
+    qsizetype diff = 0;
+    while (diff < std::min(got.size(), bytes.size()) && got[diff] == bytes[diff])
+        ++diff;
+    EXPECT_TRUE(got == bytes) << got.size() << " first difference at " << diff;
 }
 
 TEST_F(FrameCaptureTest, LogAndCsvCapturesParseBackToTheSameBytesAndDirections) {
