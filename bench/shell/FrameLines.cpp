@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <string>
 
 namespace {
@@ -16,13 +18,6 @@ QString hexPairs(std::span<const std::uint8_t> bytes) {
     const int n = BytesToHexText(bytes.data(), static_cast<int>(bytes.size()), pairs.data(),
                                  static_cast<int>(pairs.size()), ' ');
     return QString::fromLatin1(pairs.data(), n);
-}
-
-QString dumpRows(std::span<const std::uint8_t> bytes) {
-    std::string rows;
-    rows.reserve((bytes.size() / HexDump::BytesPerRow + 1) * (HexDump::MaxRowChars + 1));
-    HexDump::appendFrame(bytes, rows);
-    return QString::fromLatin1(rows.data(), static_cast<qsizetype>(rows.size()));
 }
 
 } // namespace
@@ -58,15 +53,27 @@ void FrameLines::render(const Frame& frame, FrameCheck check, const Style& style
     const bool bad = check == FrameCheck::Mismatch;
 
     if (style.view == View::Dump) {
-        // The rows keep their columns: what leads the frame stands on a line of its own.
-        if (!lead.isEmpty() || bad) {
-            if (!lead.isEmpty()) out.push_back({lead.chopped(1), ink});
-            if (bad)
-                out.push_back({lead.isEmpty() ? QStringLiteral("CRC") : QStringLiteral(" CRC"),
-                               ReceiveBox::Ink::Alert});
-            out.push_back({QStringLiteral("\n"), ink});
+        // The lead stands before the first row and the later rows are indented as far, so the
+        // columns stay in line and a frame takes no line more than its rows.
+        const QString indent(lead.size(), QLatin1Char(' '));
+        QString rows;
+        rows.reserve(static_cast<qsizetype>(frame.bytes.size() / HexDump::BytesPerRow + 1) *
+                     (indent.size() + HexDump::MaxRowChars + 1));
+        char row[HexDump::MaxRowChars];
+        for (std::size_t offset = 0; offset < frame.bytes.size(); offset += HexDump::BytesPerRow) {
+            const std::size_t count =
+                std::min<std::size_t>(HexDump::BytesPerRow, frame.bytes.size() - offset);
+            rows.append(offset == 0 ? lead : indent);
+            rows.append(QLatin1StringView(
+                row, HexDump::formatRow(offset, frame.bytes.subspan(offset, count), row)));
+            if (offset == 0 && bad) {
+                out.push_back({rows, ink});
+                out.push_back({QStringLiteral(" CRC"), ReceiveBox::Ink::Alert});
+                rows.clear();
+            }
+            rows.append(QLatin1Char('\n'));
         }
-        out.push_back({dumpRows(frame.bytes), ink});
+        out.push_back({rows, ink});
         return;
     }
     QString body = style.view == View::Hex ? hexPairs(frame.bytes) : displayText(frame.bytes);

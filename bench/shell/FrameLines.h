@@ -3,8 +3,9 @@
 // How a frame reads in a receive box and in an "As shown" capture: on lines of its own, the
 // first one led by its time stamp ("[hh:mm:ss.zzz] ", the time of its first byte) and its
 // direction ("RX " or "TX ") when those are shown, then the bytes as text, as hexadecimal pairs
-// or as hex dump rows. A frame whose checksum does not match carries a red "CRC" tag on its
-// first line. Sent frames are drawn in the sent colour. GUI thread.
+// or as hex dump rows (the later rows indented as far as the lead, so the columns line up). A
+// frame whose checksum does not match carries a red "CRC" tag at the end of its first line.
+// Sent frames are drawn in the sent colour. GUI thread.
 
 #include "bench/datapath/Frame.h"
 #include "bench/ui/ReceiveBox.h"

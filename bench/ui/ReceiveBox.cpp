@@ -98,7 +98,13 @@ QString ReceiveBox::decode(const char* data, int len) {
 void ReceiveBox::append(const QString& text, Ink ink) {
     if (text.isEmpty())
         return;
-    m_pending.push_back({text, ink});
+    // Small appends in the same ink join the last piece: the box then inserts them with one
+    // call instead of one each.
+    if (!m_pending.empty() && m_pending.back().ink == ink &&
+        m_pending.back().text.size() < MaxRunChars)
+        m_pending.back().text.append(text);
+    else
+        m_pending.push_back({text, ink});
     m_pendingChars += text.size();
     // Text that would be trimmed as soon as it is written is dropped before it costs memory.
     while (m_pending.size() > 1 && m_pendingChars - m_pending.front().text.size() >= m_maxChars) {

@@ -134,10 +134,19 @@ TEST_F(FrameViewTest, DumpViewShowsOffsetsPairsAndTextAndIsWhatSaveWrites) {
     form->Label_SaveDataClick();
     EXPECT_EQ(readFile(saved), expected.join('\n').toUtf8() + "\n");
 
+    // A stamp leads the first row and the later rows keep their columns under it.
+    form->Label_ClearRecvClick();
+    choose("MN_ShowTimeStamps");
+    toNet(QByteArray("0123456789abcdefg"));
+    const QStringList stamped = lines(form->TextRecv);
+    ASSERT_EQ(stamped.size(), 2);
+    EXPECT_EQ(afterStamps({stamped[0]}), QStringList({expected[2]}));
+    EXPECT_EQ(stamped[1], QString(15, ' ') + expected[3]);
+
     // Paused, nothing is added.
     form->CheckBox_PauseReceive->setChecked(true);
     toNet("x");
-    EXPECT_EQ(lines(form->TextRecv), expected);
+    EXPECT_EQ(lines(form->TextRecv), stamped);
 }
 
 TEST_F(FrameViewTest, SentAndReceivedFramesReadInOrderInEachView) {
@@ -153,9 +162,9 @@ TEST_F(FrameViewTest, SentAndReceivedFramesReadInOrderInEachView) {
          {"TX 70 69 6E 67", "RX 70 6F 6E 67", "TX 70 69 6E 67"}},
         {"dump",
          form->CheckBox_ReceiveShowDump,
-         {"TX", "0000  70 69 6E 67" + QString(40, ' ') + "|ping|", "RX",
-          "0000  70 6F 6E 67" + QString(40, ' ') + "|pong|", "TX",
-          "0000  70 69 6E 67" + QString(40, ' ') + "|ping|"}},
+         {"TX 0000  70 69 6E 67" + QString(40, ' ') + "|ping|",
+          "RX 0000  70 6F 6E 67" + QString(40, ' ') + "|pong|",
+          "TX 0000  70 69 6E 67" + QString(40, ' ') + "|ping|"}},
     };
     form->MemoSend->setPlainText("ping");
     for (const Case& c : cases) {
