@@ -35,10 +35,12 @@ void TFormNet::createReceiveLogs() {
         // Text, hexadecimal pairs or the dump: one view at a time.
         connect(pane.showDump, &QCheckBox::toggled, pane.showHex, [&pane](bool on) {
             if (on) pane.showHex->setChecked(false);
+            pane.view->setFixedPitch(on);
         });
         connect(pane.showHex, &QCheckBox::toggled, pane.showDump, [&pane](bool on) {
             if (on) pane.showDump->setChecked(false);
         });
+        pane.view->setFixedPitch(pane.showDump->isChecked());
         connect(FramesMenu, &FrameOptionsMenu::changed, log, &ReceiveLog::optionsChanged);
         return log;
     };

@@ -1,6 +1,7 @@
 #include "bench/ui/ReceiveBox.h"
 
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -58,14 +59,11 @@ void setBase(QPlainTextEdit* box, QRgb colour) {
 // Where to cut `text` (from `from`) so that the piece fits `room`: after a blank near the end
 // when there is one, so hexadecimal pairs and words stay whole, never inside a surrogate pair.
 qsizetype pieceEnd(const QString& text, qsizetype from, qsizetype end, qsizetype room) {
-    if (end - from <= room)
-        return end;
+    if (end - from <= room) return end;
     qsizetype cut = from + room;
     for (qsizetype i = cut; i > cut - 16 && i > from + 1; --i)
-        if (text.at(i - 1) == QLatin1Char(' '))
-            return i;
-    if (cut - 1 > from && text.at(cut - 1).isHighSurrogate())
-        --cut;
+        if (text.at(i - 1) == QLatin1Char(' ')) return i;
+    if (cut - 1 > from && text.at(cut - 1).isHighSurrogate()) --cut;
     return cut;
 }
 
@@ -96,8 +94,7 @@ QString ReceiveBox::decode(const char* data, int len) {
 }
 
 void ReceiveBox::append(const QString& text, Ink ink) {
-    if (text.isEmpty())
-        return;
+    if (text.isEmpty()) return;
     // Small appends in the same ink join the last piece: the box then inserts them with one
     // call instead of one each.
     if (!m_pending.empty() && m_pending.back().ink == ink &&
@@ -117,11 +114,12 @@ void ReceiveBox::append(const QString& text, Ink ink) {
 }
 
 void ReceiveBox::startLine() {
-    if (!isEmpty() && !endsWithLineEnd())
-        append(QStringLiteral("\n"));
+    if (!isEmpty() && !endsWithLineEnd()) append(QStringLiteral("\n"));
 }
 
-bool ReceiveBox::isEmpty() const { return m_pending.empty() && m_box->document()->isEmpty(); }
+bool ReceiveBox::isEmpty() const {
+    return m_pending.empty() && m_box->document()->isEmpty();
+}
 
 bool ReceiveBox::endsWithBlank() const {
     if (!m_pending.empty()) {
@@ -135,8 +133,7 @@ bool ReceiveBox::endsWithBlank() const {
 }
 
 bool ReceiveBox::endsWithLineEnd() const {
-    if (!m_pending.empty())
-        return m_pending.back().text.back() == QLatin1Char('\n');
+    if (!m_pending.empty()) return m_pending.back().text.back() == QLatin1Char('\n');
     // An empty last block means the document ends with a line break.
     const QTextDocument* doc = m_box->document();
     return doc->lastBlock().length() <= 1 && doc->blockCount() > 1;
@@ -165,25 +162,24 @@ void ReceiveBox::clear() {
     m_box->clear();
 }
 
-void ReceiveBox::flush() { write(-1); }
+void ReceiveBox::flush() {
+    write(-1);
+}
 
 void ReceiveBox::flushQueued() {
     m_flushQueued = false;
     write(FlushBudgetMs);
-    if (!m_pending.empty())
-        queueFlush();
+    if (!m_pending.empty()) queueFlush();
 }
 
 void ReceiveBox::queueFlush() {
-    if (m_flushQueued)
-        return;
+    if (m_flushQueued) return;
     m_flushQueued = true;
     QMetaObject::invokeMethod(this, &ReceiveBox::flushQueued, Qt::QueuedConnection);
 }
 
 void ReceiveBox::write(int budgetMs) {
-    if (m_pending.empty())
-        return;
+    if (m_pending.empty()) return;
     QElapsedTimer clock;
     clock.start();
     const auto outOfTime = [&] { return budgetMs >= 0 && clock.elapsed() >= budgetMs; };
@@ -211,8 +207,7 @@ void ReceiveBox::write(int budgetMs) {
     trimFront(end, m_maxChars);
     end.endEditBlock();
     // Keep showing the newest data unless the user scrolled back to read.
-    if (following)
-        bar->setValue(bar->maximum());
+    if (following) bar->setValue(bar->maximum());
 }
 
 void ReceiveBox::trimFront(QTextCursor& end, qsizetype maxChars) {
@@ -247,8 +242,7 @@ qsizetype ReceiveBox::writeChunk(QTextCursor& end, const QString& text, qsizetyp
     const qsizetype size = text.size();
     while (pos < size && !outOfTime()) {
         qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), pos);
-        if (lineEnd < 0)
-            lineEnd = size;
+        if (lineEnd < 0) lineEnd = size;
         // The text up to the line end continues the last block, in pieces.
         while (pos < lineEnd && !outOfTime()) {
             if (lineLength >= MaxBlockChars) {
@@ -260,8 +254,7 @@ qsizetype ReceiveBox::writeChunk(QTextCursor& end, const QString& text, qsizetyp
             lineLength += cut - pos;
             pos = cut;
         }
-        if (pos < lineEnd || lineEnd == size)
-            break;
+        if (pos < lineEnd || lineEnd == size) break;
         end.insertBlock(lineStart, ink);
         lineLength = 0;
         pos = lineEnd + 1;
@@ -296,4 +289,8 @@ void ReceiveBox::showLive() {
 void ReceiveBox::setPaused(bool paused) {
     setBase(m_box, paused ? 0x8F8F8F : 0xFFFFFF);
     m_box->viewport()->setCursor(paused ? Qt::ForbiddenCursor : Qt::IBeamCursor);
+}
+
+void ReceiveBox::setFixedPitch(bool fixed) {
+    m_box->setFont(fixed ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont());
 }

@@ -60,6 +60,8 @@ public:
     void showRedirected(const QString& note);
     void showLive();
     void setPaused(bool paused);
+    // Columns of text (the hex dump) line up only in a fixed-pitch font.
+    void setFixedPitch(bool fixed);
 
 private:
     void queueFlush();
