@@ -44,9 +44,9 @@ void TFormNet::createReceiveLogs() {
         connect(FramesMenu, &FrameOptionsMenu::changed, log, &ReceiveLog::optionsChanged);
         return log;
     };
-    // The network pane's pause holds back its bytes before they reach the log.
+    // (The network pane's pause also holds back received bytes before they reach the log.)
     m_netLog = makeLog(
-        *m_netRecv, [] { return true; }, true);
+        *m_netRecv, [this] { return !m_netRecv->pause->isChecked(); }, true);
     m_serialLog = makeLog(
         *m_serialRecv, [this] { return SerialOpened && !m_serialRecv->pause->isChecked(); }, false);
     connect(m_serialWriter, &SerialWriter::accepted, m_serialLog,
