@@ -124,11 +124,13 @@ TextTable paneControls() { return table(kPaneControls); }
 
 QStringList checksumItems(bool english) {
     QStringList items =
-        english ? QStringList{QStringLiteral("Negative Checksum"), QStringLiteral("Postitive Checksum"),
-                              QStringLiteral("Fixed Byte Checksum")}
-                : QStringList{QStringLiteral("负校验  （附加位字节的值为其他所有字节和的负数）"),
-                              QStringLiteral("正校验  （附加位字节的值为其他所有字节的和）"),
-                              QStringLiteral("固定位  （附加位字节的值为固定的16进制数:         H）  ")};
+        english
+            ? QStringList{QStringLiteral("Negative Checksum"), QStringLiteral("Postitive Checksum"),
+                          QStringLiteral("Fixed Byte Checksum")}
+            : QStringList{
+                  QStringLiteral("负校验  （附加位字节的值为其他所有字节和的负数）"),
+                  QStringLiteral("正校验  （附加位字节的值为其他所有字节的和）"),
+                  QStringLiteral("固定位  （附加位字节的值为固定的16进制数:         H）  ")};
     // The catalogue's other checksums follow the three original modes, in its order.
     const auto kinds = ChecksumCatalogue::kinds();
     const QStringList orders = byteOrderItems(english);
@@ -146,8 +148,7 @@ QStringList checksumItems(bool english) {
 }
 
 QStringList byteOrderItems(bool english) {
-    if (english)
-        return {QStringLiteral("Low byte first"), QStringLiteral("High byte first")};
+    if (english) return {QStringLiteral("Low byte first"), QStringLiteral("High byte first")};
     return {QStringLiteral("低字节在前"), QStringLiteral("高字节在前")};
 }
 

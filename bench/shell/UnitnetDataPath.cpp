@@ -115,12 +115,12 @@ void TFormNet::createDataPath() {
         pane->pause = pause;
         return pane;
     };
-    m_netRecv = receivePane(TextRecv, HintLabel, CheckBox_FileOutput, CheckBox_ReceiveAutoReturn,
-                            CheckBox_ReceiveShowHex, CheckBox_ReceiveShowDump,
-                            CheckBox_PauseReceive);
-    m_serialRecv = receivePane(TextRecv_L, HintLabelL, CheckBox_FileOutput_L,
-                               CheckBox_ReceiveAutoReturn_L, CheckBox_ReceiveShowHex_L,
-                               CheckBox_ReceiveShowDump_L, CheckBox_PauseReceive_L);
+    m_netRecv =
+        receivePane(TextRecv, HintLabel, CheckBox_FileOutput, CheckBox_ReceiveAutoReturn,
+                    CheckBox_ReceiveShowHex, CheckBox_ReceiveShowDump, CheckBox_PauseReceive);
+    m_serialRecv =
+        receivePane(TextRecv_L, HintLabelL, CheckBox_FileOutput_L, CheckBox_ReceiveAutoReturn_L,
+                    CheckBox_ReceiveShowHex_L, CheckBox_ReceiveShowDump_L, CheckBox_PauseReceive_L);
     createReceiveLogs();
     createPlots();
 }

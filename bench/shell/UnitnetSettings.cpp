@@ -183,13 +183,14 @@ void TFormNet::LoadSaveSettings(bool save) {
     SerialChecksumMode = readChecksum(readText("ChecksumNameL"), SerialChecksumMode);
     SerialChecksumOrder = readOrder(readText("ChecksumOrderL"));
     Frames.grouping = readBool("FrameGrouping", false);
-    Frames.gapMs = std::clamp(readInt("FrameGap", FrameOptions::DefaultGapMs), 0,
-                              FrameOptions::MaxGapMs);
+    Frames.gapMs =
+        std::clamp(readInt("FrameGap", FrameOptions::DefaultGapMs), 0, FrameOptions::MaxGapMs);
     Frames.endAtLineEnd = readBool("FrameLineEnd", false);
     Frames.showSent = readBool("ShowSentData", false);
     const ChecksumKind* check = ChecksumCatalogue::find(readText("CheckFrames").toStdString());
     Frames.check = check ? ChecksumCatalogue::choice(*check) : ChecksumChoice{};
-    if (const auto order = ChecksumCatalogue::orderFromName(readText("CheckFramesOrder").toStdString()))
+    if (const auto order =
+            ChecksumCatalogue::orderFromName(readText("CheckFramesOrder").toStdString()))
         Frames.check.order = *order;
     Frames.capture = captureFormatFromName(readText("CaptureFormat").toStdString())
                          .value_or(CaptureFormat::AsShown);
