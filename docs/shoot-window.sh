@@ -1,10 +1,11 @@
 # Sourced by the scripts that refresh the guides' pictures: a private X display, and a picture of
 # one program's main window on it. Expects to be called from the repository root.
 
-# start_display: an Xvfb display of its own in $display, ended when the script exits.
+# start_display [size]: an Xvfb display of its own (1024x700 unless a size is given) in $display,
+# ended when the script exits.
 start_display() {
   display=:$((90 + RANDOM % 9))
-  Xvfb "$display" -screen 0 1024x700x24 >/dev/null 2>&1 &
+  Xvfb "$display" -screen 0 "${1:-1024x700}x24" >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
   sleep 1

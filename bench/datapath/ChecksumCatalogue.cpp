@@ -132,6 +132,15 @@ const ChecksumKind& ChecksumCatalogue::forMode(int mode) {
     return Kinds[mode == 0 ? 0 : mode == 2 ? 2 : 1];
 }
 
+const ChecksumKind& ChecksumCatalogue::atPosition(int position) {
+    if (position < 0 || position >= static_cast<int>(Kinds.size())) return Kinds[1];
+    return Kinds[static_cast<std::size_t>(position)];
+}
+
+int ChecksumCatalogue::positionOf(const ChecksumKind& kind) {
+    return static_cast<int>(&kind - Kinds.data());
+}
+
 ChecksumChoice ChecksumCatalogue::choice(const ChecksumKind& kind, std::uint8_t fixedByte) {
     return {&kind, kind.defaultOrder, fixedByte};
 }

@@ -41,6 +41,12 @@ public:
     // value the positive sum.
     static const ChecksumKind& forMode(int mode);
 
+    // The kind at `position` of the append list, whose first three are the original modes; a
+    // position the list lacks gives the positive sum, as the original modes did.
+    static const ChecksumKind& atPosition(int position);
+    // Its position in the append list.
+    static int positionOf(const ChecksumKind& kind);
+
     // A choice of `kind` in its usual byte order.
     static ChecksumChoice choice(const ChecksumKind& kind, std::uint8_t fixedByte = 0x0D);
 

@@ -124,8 +124,9 @@ void xiancheng02::runLoop(std::unique_lock<std::mutex>& lock) {
             return;
         // The settings may have changed during the wait: the checksum follows the latest.
         if (m_settings.checksum) {
-            const ChecksumChoice checksum = ChecksumCatalogue::choice(
-                ChecksumCatalogue::forMode(m_settings.checksumMode), m_settings.fixedByte);
+            ChecksumChoice checksum = ChecksumCatalogue::choice(
+                ChecksumCatalogue::atPosition(m_settings.checksumMode), m_settings.fixedByte);
+            if (m_settings.checksumOrder) checksum.order = *m_settings.checksumOrder;
             n = ChecksumCatalogue::append(checksum, m_group.data(), n);
         }
         m_groupSize = n;

@@ -12,6 +12,7 @@
 // object lives on (the GUI thread); the signals are emitted on the worker thread, so connect
 // them to receivers on the GUI thread (queued).
 
+#include "bench/datapath/ChecksumCatalogue.h"
 #include "bench/datapath/Codec.h"
 
 #include <QByteArray>
@@ -21,6 +22,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -30,7 +32,8 @@ struct CyclicSendSettings {
     std::string lineEnd = "\r\n"; // what a text line's own line end goes out as
     bool recycle = true;          // start again at the end of the text
     bool checksum = false;
-    int checksumMode = 0; // 0 negative sum, 2 fixed byte, other values the positive sum
+    int checksumMode = 0; // the position in the checksum catalogue's append list
+    std::optional<ChecksumByteOrder> checksumOrder; // none: the checksum's usual order
     std::uint8_t fixedByte = 0x0D;
     int intervalMs = 50; // between groups
 };

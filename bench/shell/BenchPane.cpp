@@ -7,6 +7,7 @@
 #include "bench/ui/StatusLabel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -54,6 +55,7 @@ BenchPane buildBenchPane(QWidget* pane, BenchPane::Kind kind) {
     p.autoReturn = f.make<QCheckBox>("CheckBox_ReceiveAutoReturn_L", "CheckBox_ReceiveAutoReturn");
     p.autoReturn->setChecked(true);
     p.showHex = f.make<QCheckBox>("CheckBox_ReceiveShowHex_L", "CheckBox_ReceiveShowHex");
+    p.showDump = f.make<QCheckBox>("CheckBox_ReceiveShowDump_L", "CheckBox_ReceiveShowDump");
     p.pauseReceive = f.make<QCheckBox>("CheckBox_PauseReceive_L", "CheckBox_PauseReceive");
     p.saveData = f.make<LinkLabel>("Label_SaveData_L", "Label_SaveData");
     p.clearRecv = f.make<LinkLabel>("Label_ClearRecv_L", "Label_ClearRecv");
@@ -61,9 +63,10 @@ BenchPane buildBenchPane(QWidget* pane, BenchPane::Kind kind) {
     recvGrid->addWidget(p.fileOutput, 0, 0, 1, 2);
     recvGrid->addWidget(p.autoReturn, 1, 0, 1, 2);
     recvGrid->addWidget(p.showHex, 2, 0, 1, 2);
-    recvGrid->addWidget(p.pauseReceive, 3, 0, 1, 2);
-    recvGrid->addWidget(p.saveData, 4, 0);
-    recvGrid->addWidget(p.clearRecv, 4, 1);
+    recvGrid->addWidget(p.showDump, 3, 0, 1, 2);
+    recvGrid->addWidget(p.pauseReceive, 4, 0, 1, 2);
+    recvGrid->addWidget(p.saveData, 5, 0);
+    recvGrid->addWidget(p.clearRecv, 5, 1);
 
     p.sendOptions = f.make<QGroupBox>("GroupBoxSendL", "GroupBoxSendR");
     p.fileInput = f.make<QCheckBox>("CheckBox_FileInput_L", "CheckBox_FileInput");
@@ -114,9 +117,14 @@ BenchPane buildBenchPane(QWidget* pane, BenchPane::Kind kind) {
         QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,2}")), p.fixChecksum));
     p.fixChecksum->setText(QStringLiteral("0d"));
     p.fixChecksum->setFixedWidth(40);
+    p.checksumOrder = f.make<QComboBox>("ComboBox_ChecksumOrder_L", "ComboBox_ChecksumOrder");
     auto* checksumLayout = new QHBoxLayout(p.checksumPanel);
     checksumLayout->addWidget(p.checksumGroup);
-    checksumLayout->addWidget(p.fixChecksum, 0, Qt::AlignBottom);
+    auto* checksumValues = new QVBoxLayout;
+    checksumValues->addWidget(p.checksumOrder, 0, Qt::AlignTop);
+    checksumValues->addStretch();
+    checksumValues->addWidget(p.fixChecksum);
+    checksumLayout->addLayout(checksumValues);
     p.checksumPanel->hide();
     auto* recvLayout = new QVBoxLayout(p.recvArea);
     recvLayout->addWidget(p.textRecv);

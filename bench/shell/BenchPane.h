@@ -6,6 +6,7 @@
 class BevelButton;
 class LinkLabel;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -26,6 +27,7 @@ struct BenchPane {
     QCheckBox* fileOutput = nullptr;
     QCheckBox* autoReturn = nullptr;
     QCheckBox* showHex = nullptr;
+    QCheckBox* showDump = nullptr;
     QCheckBox* pauseReceive = nullptr;
     LinkLabel* saveData = nullptr;
     LinkLabel* clearRecv = nullptr;
@@ -46,6 +48,7 @@ struct BenchPane {
     QFrame* checksumPanel = nullptr;
     RadioGroup* checksumGroup = nullptr;
     QLineEdit* fixChecksum = nullptr;
+    QComboBox* checksumOrder = nullptr;
 
     QPlainTextEdit* memoSend = nullptr;
     BevelButton* sendButton = nullptr;

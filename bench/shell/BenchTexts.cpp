@@ -1,5 +1,7 @@
 #include "bench/shell/BenchTexts.h"
 
+#include "bench/datapath/ChecksumCatalogue.h"
+
 #include <QStringList>
 
 #include <iterator>
@@ -22,6 +24,22 @@ const ControlText kMenus[] = {
     {"MN_LineEndCr", nullptr, "CR", "CR", nullptr, nullptr},
     {"MN_LineEndLf", nullptr, "LF", "LF", nullptr, nullptr},
     {"MN_LineEndNone", nullptr, "None", "无", nullptr, nullptr},
+    {"MN_Frames", nullptr, "Frames", "数据帧", nullptr, nullptr},
+    {"MN_FrameGrouping", nullptr, "Group into frames", "按帧分组", nullptr, nullptr},
+    {"MN_FrameGap", nullptr, "Frame gap", "帧间隔", nullptr, nullptr},
+    {"MN_FrameLineEnd", nullptr, "End a frame at a line end", "行结束符结束一帧", nullptr, nullptr},
+    {"MN_ShowSent", nullptr, "Show sent data", "显示发送数据", nullptr, nullptr},
+    {"MN_CheckFrames", nullptr, "Check received frames", "校验接收帧", nullptr, nullptr},
+    {"MN_CheckOff", nullptr, "Off", "不校验", nullptr, nullptr},
+    {"MN_CheckLowFirst", nullptr, "Low byte first", "低字节在前", nullptr, nullptr},
+    {"MN_CheckHighFirst", nullptr, "High byte first", "高字节在前", nullptr, nullptr},
+    {"MN_CaptureFormat", nullptr, "Receive file format", "接收文件格式", nullptr, nullptr},
+    {"MN_Capture_as-shown", nullptr, "As shown", "按显示内容", nullptr, nullptr},
+    {"MN_Capture_raw", nullptr, "Raw bytes", "原始字节", nullptr, nullptr},
+    {"MN_Capture_log", nullptr, "Time-stamped log", "带时间戳的日志", nullptr, nullptr},
+    {"MN_Capture_csv", nullptr, "CSV", "CSV", nullptr, nullptr},
+    {"MN_PlotSerial", nullptr, "Plot COM data...", "串口数据绘图...", nullptr, nullptr},
+    {"MN_PlotNet", nullptr, "Plot network data...", "网络数据绘图...", nullptr, nullptr},
 };
 
 const ControlText kSerialSettings[] = {
@@ -56,6 +74,8 @@ const ControlText kPaneControls[] = {
      "自动换行显示", "Add line return", "自动换行：每收到一组数据，自动加回车"},
     {"CheckBox_ReceiveShowHex_L", "CheckBox_ReceiveShowHex", "Receive As HEX", "十六进制显示",
      "Receive As HEX", "接收区以十六进制显示"},
+    {"CheckBox_ReceiveShowDump_L", "CheckBox_ReceiveShowDump", "Hex dump", "十六进制转储",
+     "Hex dump: offsets, bytes and their ASCII", "按帧显示偏移、十六进制字节和ASCII字符"},
     {"CheckBox_PauseReceive_L", "CheckBox_PauseReceive", "Receive Pause", "暂停接收显示",
      "Receive Pause", "接收区暂停/继续数据接收"},
     {"Label_SaveData_L", "Label_SaveData", "Save...", "保存数据", "Save...",
@@ -103,12 +123,33 @@ TextTable netSettings() { return table(kNetSettings); }
 TextTable paneControls() { return table(kPaneControls); }
 
 QStringList checksumItems(bool english) {
-    if (english)
-        return {QStringLiteral("Negative Checksum"), QStringLiteral("Postitive Checksum"),
-                QStringLiteral("Fixed Byte Checksum")};
-    return {QStringLiteral("负校验  （附加位字节的值为其他所有字节和的负数）"),
-            QStringLiteral("正校验  （附加位字节的值为其他所有字节的和）"),
-            QStringLiteral("固定位  （附加位字节的值为固定的16进制数:         H）  ")};
+    QStringList items =
+        english
+            ? QStringList{QStringLiteral("Negative Checksum"), QStringLiteral("Postitive Checksum"),
+                          QStringLiteral("Fixed Byte Checksum")}
+            : QStringList{
+                  QStringLiteral("负校验  （附加位字节的值为其他所有字节和的负数）"),
+                  QStringLiteral("正校验  （附加位字节的值为其他所有字节的和）"),
+                  QStringLiteral("固定位  （附加位字节的值为固定的16进制数:         H）  ")};
+    // The catalogue's other checksums follow the three original modes, in its order.
+    const auto kinds = ChecksumCatalogue::kinds();
+    const QStringList orders = byteOrderItems(english);
+    for (std::size_t i = static_cast<std::size_t>(items.size()); i < kinds.size(); ++i) {
+        const ChecksumKind& kind = kinds[i];
+        QString item = QString::fromLatin1(kind.displayName.data(),
+                                           static_cast<qsizetype>(kind.displayName.size()));
+        // Its usual byte order, which the list beside can change.
+        if (kind.width > 1)
+            item += QStringLiteral("  (%1)").arg(
+                orders.at(kind.defaultOrder == ChecksumByteOrder::LowFirst ? 0 : 1));
+        items << item;
+    }
+    return items;
+}
+
+QStringList byteOrderItems(bool english) {
+    if (english) return {QStringLiteral("Low byte first"), QStringLiteral("High byte first")};
+    return {QStringLiteral("低字节在前"), QStringLiteral("高字节在前")};
 }
 
 } // namespace BenchTexts

@@ -32,8 +32,10 @@ TextTable netSettings();
 // The send and receive controls both panes have.
 TextTable paneControls();
 
-// The checksum radio group's items.
+// The checksum radio group's items: the checksum catalogue's kinds, in its order.
 QStringList checksumItems(bool english);
+// The checksum's byte order list: low byte first, high byte first.
+QStringList byteOrderItems(bool english);
 
 // Picks the English or the Chinese text.
 inline QString pick(bool english, const char* en, const char* zh) {

@@ -11,6 +11,7 @@
 
 class BevelButton;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -49,6 +50,8 @@ struct SendPane {
     std::int32_t* fileInterval = nullptr; // the file sender's interval
     std::int32_t* checksumMode = nullptr;
     std::int32_t* fixedByte = nullptr;
+    std::int32_t* checksumOrder = nullptr; // 0 the checksum's usual order, 1 low, 2 high first
+    QComboBox* checksumOrderBox = nullptr;
     GroupBuffer group{};
 
     std::function<bool()> transportOpen;
@@ -67,6 +70,7 @@ struct ReceivePane {
     QCheckBox* fileOutput = nullptr;
     QCheckBox* autoReturn = nullptr;
     QCheckBox* showHex = nullptr;
+    QCheckBox* showDump = nullptr; // the hex dump view; wins over showHex
     QCheckBox* pause = nullptr;
     bool redirected = false; // the box shows the redirection note
 };

@@ -17,6 +17,7 @@ SerialWriter::SerialWriter(TQxCommDevice& device, QObject* parent)
 bool SerialWriter::write(const std::uint8_t* data, int len) {
     if (!m_device.Active())
         return false;
+    Q_EMIT accepted(data, len);
     int queued = 0;
     // Straight to the device unless earlier bytes still wait: order comes first.
     if (pending() == 0) {

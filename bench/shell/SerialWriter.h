@@ -24,6 +24,8 @@ public:
     qsizetype pending() const { return m_pending.size() - m_sent; }
 
 Q_SIGNALS:
+    // write() took these bytes: what the pane sent, in order.
+    void accepted(const std::uint8_t* data, int len);
     // The device's queue took `count` more bytes: what the pane counts as sent.
     void taken(int count);
     // Nothing waits any more: it all went to the device, or was dropped with a closing port.

@@ -401,6 +401,7 @@ void TFormNet::FormClose() {
     MySocket->SetActive(false);
     QxCommDevice1->setActive(false);
     Timer1->stop();
+    flushFrames();
     cmTrayIcon1->setVisible(false);
     LoadSaveSettings(true);
 }

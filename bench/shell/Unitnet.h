@@ -3,6 +3,7 @@
 // The bench's one window: the serial pane on the left, the network pane on the right.
 
 #include "bench/datapath/Codec.h"
+#include "bench/shell/FrameOptions.h"
 #include "bench/shell/PaneParts.h"
 
 #include <QByteArrayView>
@@ -34,8 +35,11 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class FrameOptionsMenu;
+class PanePlot;
 class RadioGroup;
 class ReceiveBox;
+class ReceiveLog;
 class SendBox;
 class SerialWriter;
 class Shell;
@@ -104,6 +108,7 @@ public:
     QCheckBox* CheckBox_FileOutput_L = nullptr;
     QCheckBox* CheckBox_ReceiveAutoReturn_L = nullptr;
     QCheckBox* CheckBox_ReceiveShowHex_L = nullptr;
+    QCheckBox* CheckBox_ReceiveShowDump_L = nullptr;
     QCheckBox* CheckBox_PauseReceive_L = nullptr;
     LinkLabel* Label_SaveData_L = nullptr;
     LinkLabel* Label_ClearRecv_L = nullptr;
@@ -121,6 +126,7 @@ public:
     QPlainTextEdit* MemoSend_LHind = nullptr;
     QFrame* PanelChecksumSelL = nullptr;
     RadioGroup* RadioGroupChecksum_L = nullptr;
+    QComboBox* ComboBox_ChecksumOrder_L = nullptr;
     QLineEdit* Edit_FixChecksumL = nullptr;
     QPlainTextEdit* MemoSend_L = nullptr;
     BevelButton* Btn_Send_L = nullptr;
@@ -139,6 +145,7 @@ public:
     QCheckBox* CheckBox_FileOutput = nullptr;
     QCheckBox* CheckBox_ReceiveAutoReturn = nullptr;
     QCheckBox* CheckBox_ReceiveShowHex = nullptr;
+    QCheckBox* CheckBox_ReceiveShowDump = nullptr;
     QCheckBox* CheckBox_PauseReceive = nullptr;
     LinkLabel* Label_SaveData = nullptr;
     LinkLabel* Label_ClearRecv = nullptr;
@@ -156,6 +163,7 @@ public:
     QPlainTextEdit* MemoSend_Hind = nullptr;
     QFrame* PanelChecksumSel = nullptr;
     RadioGroup* RadioGroupChecksum = nullptr;
+    QComboBox* ComboBox_ChecksumOrder = nullptr;
     QLineEdit* Edit_FixChecksum = nullptr;
     QFrame* PanelToolBar = nullptr;
     QLabel* Label_IP2 = nullptr;
@@ -203,6 +211,17 @@ public:
     std::int32_t SerialChecksumMode = 0;
     std::int32_t NetFixedByte = 13;
     std::int32_t SerialFixedByte = 13;
+    // The appended checksum's byte order: 0 its usual one, 1 low byte first, 2 high byte first.
+    std::int32_t NetChecksumOrder = 0;
+    std::int32_t SerialChecksumOrder = 0;
+    // Frames, sent data in the receive boxes, the received-frame check, the capture format.
+    FrameOptions Frames;
+    FrameOptionsMenu* FramesMenu = nullptr;
+    // Each pane's live plot of the numbers it receives, opened from the Options menu.
+    PanePlot* SerialPlot = nullptr;
+    PanePlot* NetPlot = nullptr;
+    QAction* MN_PlotSerial = nullptr;
+    QAction* MN_PlotNet = nullptr;
     std::int32_t DefaultLocalPort = 8080;
     std::uint32_t LastPeerIP = 0;
     std::uint16_t LastPeerPort = 0;
@@ -353,6 +372,10 @@ private:
     void createSocket();
     void createSerialDevice();
     void createDataPath();
+    void createReceiveLogs();
+    void createPlots();
+    // Finishes both panes' open frames (the window closes).
+    void flushFrames();
     void wireDataPath();
     void applySerialList(QComboBox* list);
     static QString peerText(quint32 ip, quint16 port);
@@ -370,6 +393,10 @@ private:
     void lockSendControls(SendPane& pane, bool withHex);
     void unlockSendControls(SendPane& pane);
     int appendChecksum(SendPane& pane, int n);
+    // The checksum at `position` of the append list in the chosen order (0 its usual one).
+    static ChecksumChoice appendedChecksum(int position, int order, int fixedByte);
+    // The checksum dialog's byte order list in the current language, the pane's choice shown.
+    void showChecksumOrders(SendPane& pane);
     void checksumClicked(SendPane& pane);
     void sendAsHexClicked(SendPane& pane);
     void loadClicked(SendPane& pane);
@@ -413,6 +440,9 @@ private:
     std::unique_ptr<SendPane> m_serialSend;
     std::unique_ptr<ReceivePane> m_netRecv;
     std::unique_ptr<ReceivePane> m_serialRecv;
+    // Each pane's frames, from its bytes to its box or file (while a frame feature is on).
+    ReceiveLog* m_netLog = nullptr;
+    ReceiveLog* m_serialLog = nullptr;
     SerialWriter* m_serialWriter = nullptr;
     std::vector<char> m_netHex;              // the network chunk's hexadecimal text
     std::vector<std::uint8_t> m_serialChunk; // what the serial poll took

@@ -22,6 +22,8 @@ CyclicSendSettings TFormNet::cyclicSettings() const {
     settings.recycle = CheckBox_SendRecycled_L->isChecked();
     settings.checksum = CheckBox_SendAutoChecksum_L->isChecked();
     settings.checksumMode = SerialChecksumMode;
+    settings.checksumOrder =
+        appendedChecksum(SerialChecksumMode, SerialChecksumOrder, SerialFixedByte).order;
     settings.fixedByte = static_cast<std::uint8_t>(SerialFixedByte);
     settings.intervalMs = SerialInterval;
     settings.lineEnd = lineEndBytes().toStdString();

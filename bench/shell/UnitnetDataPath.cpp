@@ -5,6 +5,7 @@
 #include "bench/datapath/xiancheng02.h"
 #include "bench/net/cmSocket.h"
 #include "bench/serial/Qxcommdevice.h"
+#include "bench/shell/ReceiveLog.h"
 #include "bench/shell/SerialWriter.h"
 #include "bench/shell/Unitnet.h"
 #include "bench/ui/ReceiveBox.h"
@@ -41,10 +42,13 @@ void TFormNet::createDataPath() {
     net.fileInterval = &NetInterval;
     net.checksumMode = &NetChecksumMode;
     net.fixedByte = &NetFixedByte;
+    net.checksumOrder = &NetChecksumOrder;
+    net.checksumOrderBox = ComboBox_ChecksumOrder;
     net.transportOpen = [this] { return MySocket->Active(); };
     net.send = [this](const std::uint8_t* data, int len, bool fileSource) {
         const GroupResult result = NetSendGroup(data, len, fileSource);
         if (result == GroupResult::Sent) {
+            m_netLog->sent({data, static_cast<std::size_t>(len)});
             NetSendCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(NetSendCount) +
                                                      static_cast<std::uint32_t>(len));
             showNetCounters();
@@ -83,6 +87,8 @@ void TFormNet::createDataPath() {
     serial.fileInterval = &SerialInterval;
     serial.checksumMode = &SerialChecksumMode;
     serial.fixedByte = &SerialFixedByte;
+    serial.checksumOrder = &SerialChecksumOrder;
+    serial.checksumOrderBox = ComboBox_ChecksumOrder_L;
     serial.transportOpen = [this] { return QxCommDevice1->Active(); };
     // Counted as the device's queue takes the bytes (SerialWriter::taken).
     serial.send = [this](const std::uint8_t* data, int len, bool) {
@@ -97,19 +103,24 @@ void TFormNet::createDataPath() {
     };
 
     const auto receivePane = [](QPlainTextEdit* box, QLabel* hint, QCheckBox* fileOutput,
-                                QCheckBox* autoReturn, QCheckBox* showHex, QCheckBox* pause) {
+                                QCheckBox* autoReturn, QCheckBox* showHex, QCheckBox* showDump,
+                                QCheckBox* pause) {
         auto pane = std::make_unique<ReceivePane>();
         pane->view = new ReceiveBox(box);
         pane->hint = hint;
         pane->fileOutput = fileOutput;
         pane->autoReturn = autoReturn;
         pane->showHex = showHex;
+        pane->showDump = showDump;
         pane->pause = pause;
         return pane;
     };
-    m_netRecv = receivePane(TextRecv, HintLabel, CheckBox_FileOutput, CheckBox_ReceiveAutoReturn,
-                            CheckBox_ReceiveShowHex, CheckBox_PauseReceive);
+    m_netRecv =
+        receivePane(TextRecv, HintLabel, CheckBox_FileOutput, CheckBox_ReceiveAutoReturn,
+                    CheckBox_ReceiveShowHex, CheckBox_ReceiveShowDump, CheckBox_PauseReceive);
     m_serialRecv =
         receivePane(TextRecv_L, HintLabelL, CheckBox_FileOutput_L, CheckBox_ReceiveAutoReturn_L,
-                    CheckBox_ReceiveShowHex_L, CheckBox_PauseReceive_L);
+                    CheckBox_ReceiveShowHex_L, CheckBox_ReceiveShowDump_L, CheckBox_PauseReceive_L);
+    createReceiveLogs();
+    createPlots();
 }

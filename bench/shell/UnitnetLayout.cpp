@@ -198,6 +198,7 @@ void TFormNet::createPanes() {
     CheckBox_FileOutput_L = serial.fileOutput;
     CheckBox_ReceiveAutoReturn_L = serial.autoReturn;
     CheckBox_ReceiveShowHex_L = serial.showHex;
+    CheckBox_ReceiveShowDump_L = serial.showDump;
     CheckBox_PauseReceive_L = serial.pauseReceive;
     Label_SaveData_L = serial.saveData;
     Label_ClearRecv_L = serial.clearRecv;
@@ -215,6 +216,7 @@ void TFormNet::createPanes() {
     MemoSend_LHind = serial.hiddenText;
     PanelChecksumSelL = serial.checksumPanel;
     RadioGroupChecksum_L = serial.checksumGroup;
+    ComboBox_ChecksumOrder_L = serial.checksumOrder;
     Edit_FixChecksumL = serial.fixChecksum;
     MemoSend_L = serial.memoSend;
     Btn_Send_L = serial.sendButton;
@@ -227,6 +229,7 @@ void TFormNet::createPanes() {
     CheckBox_FileOutput = net.fileOutput;
     CheckBox_ReceiveAutoReturn = net.autoReturn;
     CheckBox_ReceiveShowHex = net.showHex;
+    CheckBox_ReceiveShowDump = net.showDump;
     CheckBox_PauseReceive = net.pauseReceive;
     Label_SaveData = net.saveData;
     Label_ClearRecv = net.clearRecv;
@@ -244,6 +247,7 @@ void TFormNet::createPanes() {
     MemoSend_Hind = net.hiddenText;
     PanelChecksumSel = net.checksumPanel;
     RadioGroupChecksum = net.checksumGroup;
+    ComboBox_ChecksumOrder = net.checksumOrder;
     Edit_FixChecksum = net.fixChecksum;
     MemoSend = net.memoSend;
     Btn_Send = net.sendButton;

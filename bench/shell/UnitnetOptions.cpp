@@ -1,6 +1,7 @@
 // The Options menu's own choices: how the send box's line ends go out, and time stamps in the
 // receive boxes. Both are kept in the settings file.
 
+#include "bench/shell/FrameOptionsMenu.h"
 #include "bench/shell/Unitnet.h"
 
 #include <QAction>
@@ -36,6 +37,7 @@ void TFormNet::createOptionItems() {
         connect(item, &QAction::triggered, this, [this, i] { lineEndChosen(i); });
         MN_LineEnds[static_cast<std::size_t>(i)] = item;
     }
+    FramesMenu = new FrameOptionsMenu(M02, Frames);
     showOptionChecks();
 }
 
@@ -43,6 +45,7 @@ void TFormNet::showOptionChecks() {
     MN_ShowTimeStamps->setChecked(ShowTimeStamps);
     for (std::size_t i = 0; i < MN_LineEnds.size(); ++i)
         MN_LineEnds[i]->setChecked(static_cast<std::int32_t>(i) == SendLineEnd);
+    FramesMenu->showChoices();
 }
 
 void TFormNet::MN_ShowTimeStampsClick() {

@@ -5,6 +5,8 @@
 #include "bench/datapath/Codec.h"
 #include "bench/serial/Qxcommdevice.h"
 #include "bench/shell/BenchAutomation.h"
+#include "bench/shell/PanePlot.h"
+#include "bench/shell/ReceiveLog.h"
 #include "bench/shell/Unitnet.h"
 #include "bench/ui/ReceiveBox.h"
 #include "bench/ui/TcmIPEdit.h"
@@ -50,9 +52,17 @@ void TFormNet::MySocketReceive(QObject*, int, quint16 peerPort, quint32 peerIP,
                                const std::uint8_t* pBuf, int dataLen) {
     NetRecvCount = wrappingAdd(NetRecvCount, dataLen);
     showNetCounters();
+    NetPlot->feed(pBuf, dataLen);
     ReceivePane& pane = *m_netRecv;
     if (pane.pause->isChecked())
         return;
+    if (m_netLog->framed()) {
+        m_netLog->received(peerText(peerIP, peerPort).toStdString(),
+                           {pBuf, static_cast<std::size_t>(dataLen)});
+        LastPeerIP = peerIP;
+        LastPeerPort = peerPort;
+        return;
+    }
     const bool newSource = peerIP != LastPeerIP || peerPort != LastPeerPort;
     const QString header = QStringLiteral("【Receive from %1 : %2】：")
                                .arg(TcmIPEdit::format(peerIP))
@@ -101,6 +111,13 @@ void TFormNet::Timer1Timer() {
     const int n = QxCommDevice1->Read(m_serialChunk.data(), static_cast<std::int32_t>(waiting));
     if (n > 0) {
         m_automation->serialReceived({m_serialChunk.data(), static_cast<std::size_t>(n)});
+        SerialPlot->feed(m_serialChunk.data(), n);
+    }
+    if (n > 0 && m_serialLog->framed()) {
+        m_serialLog->received({}, {m_serialChunk.data(), static_cast<std::size_t>(n)});
+        SerialRecvCount = wrappingAdd(SerialRecvCount, n);
+        showSerialCounters();
+    } else if (n > 0) {
         ReceivePane& pane = *m_serialRecv;
         const bool hex = pane.showHex->isChecked();
         const bool autoReturn = pane.autoReturn->isChecked();

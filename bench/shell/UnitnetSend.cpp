@@ -16,6 +16,7 @@
 #include "platform/UserFile.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -140,8 +141,8 @@ void TFormNet::unlockSendControls(SendPane& pane) {
 int TFormNet::appendChecksum(SendPane& pane, int n) {
     if (!pane.autoChecksum->isChecked())
         return n;
-    const ChecksumChoice checksum = ChecksumCatalogue::choice(
-        ChecksumCatalogue::forMode(*pane.checksumMode), static_cast<std::uint8_t>(*pane.fixedByte));
+    const ChecksumChoice checksum =
+        appendedChecksum(*pane.checksumMode, *pane.checksumOrder, *pane.fixedByte);
     return ChecksumCatalogue::append(checksum, pane.group.data(), n);
 }
 
@@ -242,10 +243,12 @@ void TFormNet::checksumClicked(SendPane& pane) {
     pane.fixChecksum->setText(
         QStringLiteral("%1").arg(*pane.fixedByte & 0xFF, 2, 16, QLatin1Char('0')).toUpper());
     pane.checksumGroup->setItemIndex(*pane.checksumMode);
+    showChecksumOrders(pane);
     const int answer =
         InfoDlg->ControlDlg(pane.checksumPanel, pane.checksumGroup->title(), Prompts::MbYesNo);
     if (answer == Prompts::IdYes) {
         *pane.checksumMode = pane.checksumGroup->itemIndex();
+        *pane.checksumOrder = pane.checksumOrderBox->currentIndex();
         const QByteArray digits = pane.fixChecksum->text().toUtf8();
         // An empty box (or text put there past the box's check) keeps the byte it had.
         if (!digits.isEmpty() && digits.size() <= 2 &&

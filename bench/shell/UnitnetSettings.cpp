@@ -3,6 +3,7 @@
 
 #include "bench/datapath/Codec.h"
 #include "bench/shell/BenchAutomation.h"
+#include "bench/shell/FrameOptionsMenu.h"
 #include "bench/shell/Unitnet.h"
 #include "bench/ui/TcmIPEdit.h"
 #include "platform/ProfileFile.h"
@@ -12,6 +13,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
+
+#include <algorithm>
+#include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -39,6 +44,34 @@ std::int32_t takeNumber(QLineEdit* box, std::int32_t& value) {
         value = DecStrToInt({text.constData(), static_cast<size_t>(text.size())});
     }
     return value;
+}
+
+// The appended checksum's byte order as stored: its usual one, low or high byte first.
+constexpr const char* OrderNames[] = {"usual", "low-first", "high-first"};
+
+std::size_t orderIndex(std::int32_t order) {
+    return order >= 1 && order <= 2 ? static_cast<std::size_t>(order) : 0;
+}
+
+std::int32_t readOrder(const QString& name) {
+    for (std::size_t i = 0; i < std::size(OrderNames); ++i)
+        if (name == QLatin1String(OrderNames[i])) return static_cast<std::int32_t>(i);
+    return 0;
+}
+
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString checksumName(std::int32_t position) {
+    return latin1(ChecksumCatalogue::atPosition(position).name);
+}
+
+// The append list's position of the checksum stored as `name`; without a known name, that of
+// the original mode `mode`.
+std::int32_t readChecksum(const QString& name, std::int32_t mode) {
+    const ChecksumKind* kind = ChecksumCatalogue::find(name.toStdString());
+    return ChecksumCatalogue::positionOf(kind ? *kind : ChecksumCatalogue::forMode(mode));
 }
 
 } // namespace
@@ -74,6 +107,19 @@ void TFormNet::LoadSaveSettings(bool save) {
             {"ShowTimeStamps", QString::number(ShowTimeStamps)},
             {"ClientServerIP", ClientServerIP},
             {"ClientServerPort", QString::number(ClientServerPort)},
+            {"ReceiveShowDump", QString::number(CheckBox_ReceiveShowDump->isChecked())},
+            {"ReceiveShowDumpL", QString::number(CheckBox_ReceiveShowDump_L->isChecked())},
+            {"ChecksumName", checksumName(NetChecksumMode)},
+            {"ChecksumOrder", QString::fromLatin1(OrderNames[orderIndex(NetChecksumOrder)])},
+            {"ChecksumNameL", checksumName(SerialChecksumMode)},
+            {"ChecksumOrderL", QString::fromLatin1(OrderNames[orderIndex(SerialChecksumOrder)])},
+            {"FrameGrouping", QString::number(Frames.grouping)},
+            {"FrameGap", QString::number(Frames.gapMs)},
+            {"FrameLineEnd", QString::number(Frames.endAtLineEnd)},
+            {"ShowSentData", QString::number(Frames.showSent)},
+            {"CheckFrames", Frames.check.kind ? latin1(Frames.check.kind->name) : QString()},
+            {"CheckFramesOrder", latin1(ChecksumCatalogue::orderName(Frames.check.order))},
+            {"CaptureFormat", latin1(captureFormatName(Frames.capture))},
         };
         for (const auto& [key, value] : keys) {
             if (!file.writeString(Options, QString::fromLatin1(key), value)) {
@@ -128,7 +174,32 @@ void TFormNet::LoadSaveSettings(bool save) {
     ShowTimeStamps = readBool("ShowTimeStamps", false);
     ClientServerIP = readText("ClientServerIP");
     ClientServerPort = readInt("ClientServerPort", 0);
+    // The dump view wins over the hexadecimal one.
+    for (const auto& [key, dump, hex] :
+         {std::tuple{"ReceiveShowDump", CheckBox_ReceiveShowDump, CheckBox_ReceiveShowHex},
+          std::tuple{"ReceiveShowDumpL", CheckBox_ReceiveShowDump_L, CheckBox_ReceiveShowHex_L}}) {
+        dump->setChecked(readBool(key, false));
+        if (dump->isChecked()) hex->setChecked(false);
+    }
+    // A checksum stored by name; files without the name keep the original mode's meaning.
+    NetChecksumMode = readChecksum(readText("ChecksumName"), NetChecksumMode);
+    NetChecksumOrder = readOrder(readText("ChecksumOrder"));
+    SerialChecksumMode = readChecksum(readText("ChecksumNameL"), SerialChecksumMode);
+    SerialChecksumOrder = readOrder(readText("ChecksumOrderL"));
+    Frames.grouping = readBool("FrameGrouping", false);
+    Frames.gapMs =
+        std::clamp(readInt("FrameGap", FrameOptions::DefaultGapMs), 0, FrameOptions::MaxGapMs);
+    Frames.endAtLineEnd = readBool("FrameLineEnd", false);
+    Frames.showSent = readBool("ShowSentData", false);
+    const ChecksumKind* check = ChecksumCatalogue::find(readText("CheckFrames").toStdString());
+    Frames.check = check ? ChecksumCatalogue::choice(*check) : ChecksumChoice{};
+    if (const auto order =
+            ChecksumCatalogue::orderFromName(readText("CheckFramesOrder").toStdString()))
+        Frames.check.order = *order;
+    Frames.capture = captureFormatFromName(readText("CaptureFormat").toStdString())
+                         .value_or(CaptureFormat::AsShown);
     showOptionChecks();
+    FramesMenu->choicesLoaded();
 }
 
 void TFormNet::showClientServer() {

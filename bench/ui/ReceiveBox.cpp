@@ -1,9 +1,11 @@
 #include "bench/ui/ReceiveBox.h"
 
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -26,6 +28,30 @@ bool continues(const QTextBlock& block) {
     return block.blockFormat().boolProperty(ContinuationProperty);
 }
 
+const QTextCharFormat& formatOf(ReceiveBox::Ink ink) {
+    static const QTextCharFormat plain;
+    static const QTextCharFormat sent = [] {
+        QTextCharFormat format;
+        format.setForeground(QColor(0x00, 0x50, 0xC8));
+        return format;
+    }();
+    static const QTextCharFormat alert = [] {
+        QTextCharFormat format;
+        format.setForeground(QColor(0xD0, 0x00, 0x00));
+        format.setFontWeight(QFont::Bold);
+        return format;
+    }();
+    switch (ink) {
+    case ReceiveBox::Ink::Sent:
+        return sent;
+    case ReceiveBox::Ink::Alert:
+        return alert;
+    case ReceiveBox::Ink::Plain:
+        break;
+    }
+    return plain;
+}
+
 void setBase(QPlainTextEdit* box, QRgb colour) {
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, QColor(colour));
@@ -35,14 +61,11 @@ void setBase(QPlainTextEdit* box, QRgb colour) {
 // Where to cut `text` (from `from`) so that the piece fits `room`: after a blank near the end
 // when there is one, so hexadecimal pairs and words stay whole, never inside a surrogate pair.
 qsizetype pieceEnd(const QString& text, qsizetype from, qsizetype end, qsizetype room) {
-    if (end - from <= room)
-        return end;
+    if (end - from <= room) return end;
     qsizetype cut = from + room;
     for (qsizetype i = cut; i > cut - 16 && i > from + 1; --i)
-        if (text.at(i - 1) == QLatin1Char(' '))
-            return i;
-    if (cut - 1 > from && text.at(cut - 1).isHighSurrogate())
-        --cut;
+        if (text.at(i - 1) == QLatin1Char(' ')) return i;
+    if (cut - 1 > from && text.at(cut - 1).isHighSurrogate()) --cut;
     return cut;
 }
 
@@ -72,14 +95,19 @@ QString ReceiveBox::decode(const char* data, int len) {
     return text;
 }
 
-void ReceiveBox::append(const QString& text) {
-    if (text.isEmpty())
-        return;
-    m_pending.push_back(text);
+void ReceiveBox::append(const QString& text, Ink ink) {
+    if (text.isEmpty()) return;
+    // Small appends in the same ink join the last piece: the box then inserts them with one
+    // call instead of one each.
+    if (!m_pending.empty() && m_pending.back().ink == ink &&
+        m_pending.back().text.size() < MaxRunChars)
+        m_pending.back().text.append(text);
+    else
+        m_pending.push_back({text, ink});
     m_pendingChars += text.size();
     // Text that would be trimmed as soon as it is written is dropped before it costs memory.
-    while (m_pending.size() > 1 && m_pendingChars - m_pending.front().size() >= m_maxChars) {
-        m_pendingChars -= m_pending.front().size();
+    while (m_pending.size() > 1 && m_pendingChars - m_pending.front().text.size() >= m_maxChars) {
+        m_pendingChars -= m_pending.front().text.size();
         m_pending.pop_front();
         m_pendingPos = 0;
         m_dropShown = true;
@@ -88,15 +116,16 @@ void ReceiveBox::append(const QString& text) {
 }
 
 void ReceiveBox::startLine() {
-    if (!isEmpty() && !endsWithLineEnd())
-        append(QStringLiteral("\n"));
+    if (!isEmpty() && !endsWithLineEnd()) append(QStringLiteral("\n"));
 }
 
-bool ReceiveBox::isEmpty() const { return m_pending.empty() && m_box->document()->isEmpty(); }
+bool ReceiveBox::isEmpty() const {
+    return m_pending.empty() && m_box->document()->isEmpty();
+}
 
 bool ReceiveBox::endsWithBlank() const {
     if (!m_pending.empty()) {
-        const QChar last = m_pending.back().back();
+        const QChar last = m_pending.back().text.back();
         return last == QLatin1Char(' ') || last == QLatin1Char('\n');
     }
     const QTextDocument* doc = m_box->document();
@@ -106,8 +135,7 @@ bool ReceiveBox::endsWithBlank() const {
 }
 
 bool ReceiveBox::endsWithLineEnd() const {
-    if (!m_pending.empty())
-        return m_pending.back().back() == QLatin1Char('\n');
+    if (!m_pending.empty()) return m_pending.back().text.back() == QLatin1Char('\n');
     // An empty last block means the document ends with a line break.
     const QTextDocument* doc = m_box->document();
     return doc->lastBlock().length() <= 1 && doc->blockCount() > 1;
@@ -136,25 +164,24 @@ void ReceiveBox::clear() {
     m_box->clear();
 }
 
-void ReceiveBox::flush() { write(-1); }
+void ReceiveBox::flush() {
+    write(-1);
+}
 
 void ReceiveBox::flushQueued() {
     m_flushQueued = false;
     write(FlushBudgetMs);
-    if (!m_pending.empty())
-        queueFlush();
+    if (!m_pending.empty()) queueFlush();
 }
 
 void ReceiveBox::queueFlush() {
-    if (m_flushQueued)
-        return;
+    if (m_flushQueued) return;
     m_flushQueued = true;
     QMetaObject::invokeMethod(this, &ReceiveBox::flushQueued, Qt::QueuedConnection);
 }
 
 void ReceiveBox::write(int budgetMs) {
-    if (m_pending.empty())
-        return;
+    if (m_pending.empty()) return;
     QElapsedTimer clock;
     clock.start();
     const auto outOfTime = [&] { return budgetMs >= 0 && clock.elapsed() >= budgetMs; };
@@ -170,9 +197,10 @@ void ReceiveBox::write(int budgetMs) {
     end.beginEditBlock();
     qsizetype lineLength = end.block().length() - 1;
     while (!m_pending.empty() && !outOfTime()) {
-        const QString& chunk = m_pending.front();
+        const QString& chunk = m_pending.front().text;
         const qsizetype from = m_pendingPos;
-        m_pendingPos = writeChunk(end, chunk, m_pendingPos, lineLength, outOfTime);
+        m_pendingPos = writeChunk(end, chunk, m_pendingPos, formatOf(m_pending.front().ink),
+                                  lineLength, outOfTime);
         m_pendingChars -= m_pendingPos - from;
         if (m_pendingPos < chunk.size()) break;
         m_pending.pop_front();
@@ -181,8 +209,7 @@ void ReceiveBox::write(int budgetMs) {
     trimFront(end, m_maxChars);
     end.endEditBlock();
     // Keep showing the newest data unless the user scrolled back to read.
-    if (following)
-        bar->setValue(bar->maximum());
+    if (following) bar->setValue(bar->maximum());
 }
 
 void ReceiveBox::trimFront(QTextCursor& end, qsizetype maxChars) {
@@ -209,29 +236,28 @@ void ReceiveBox::trimFront(QTextCursor& end, qsizetype maxChars) {
 }
 
 qsizetype ReceiveBox::writeChunk(QTextCursor& end, const QString& text, qsizetype pos,
-                                 qsizetype& lineLength, const std::function<bool()>& outOfTime) {
+                                 const QTextCharFormat& ink, qsizetype& lineLength,
+                                 const std::function<bool()>& outOfTime) {
     QTextBlockFormat lineStart;
     QTextBlockFormat continuation;
     continuation.setProperty(ContinuationProperty, true);
     const qsizetype size = text.size();
     while (pos < size && !outOfTime()) {
         qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), pos);
-        if (lineEnd < 0)
-            lineEnd = size;
+        if (lineEnd < 0) lineEnd = size;
         // The text up to the line end continues the last block, in pieces.
         while (pos < lineEnd && !outOfTime()) {
             if (lineLength >= MaxBlockChars) {
-                end.insertBlock(continuation);
+                end.insertBlock(continuation, ink);
                 lineLength = 0;
             }
             const qsizetype cut = pieceEnd(text, pos, lineEnd, MaxBlockChars - lineLength);
-            end.insertText(text.mid(pos, cut - pos));
+            end.insertText(text.mid(pos, cut - pos), ink);
             lineLength += cut - pos;
             pos = cut;
         }
-        if (pos < lineEnd || lineEnd == size)
-            break;
-        end.insertBlock(lineStart);
+        if (pos < lineEnd || lineEnd == size) break;
+        end.insertBlock(lineStart, ink);
         lineLength = 0;
         pos = lineEnd + 1;
         // Whole lines that fit a block go in with one insert (the box makes their blocks
@@ -242,7 +268,7 @@ qsizetype ReceiveBox::writeChunk(QTextCursor& end, const QString& text, qsizetyp
                              next - runEnd <= MaxBlockChars;)
             runEnd = next + 1;
         if (runEnd > pos) {
-            end.insertText(text.mid(pos, runEnd - pos));
+            end.insertText(text.mid(pos, runEnd - pos), ink);
             pos = runEnd;
         }
     }
@@ -272,4 +298,8 @@ void ReceiveBox::showLive() {
 void ReceiveBox::setPaused(bool paused) {
     setBase(m_box, paused ? 0x8F8F8F : 0xFFFFFF);
     m_box->viewport()->setCursor(paused ? Qt::ForbiddenCursor : Qt::IBeamCursor);
+}
+
+void ReceiveBox::setFixedPitch(bool fixed) {
+    m_box->setFont(fixed ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont());
 }

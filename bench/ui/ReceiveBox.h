@@ -8,6 +8,7 @@
 #include <functional>
 
 class QPlainTextEdit;
+class QTextCharFormat;
 class QTextCursor;
 
 // A receive box fed with incoming data. Appends always go to the end of the document, never to
@@ -22,6 +23,10 @@ class ReceiveBox : public QObject {
 public:
     static constexpr qsizetype DefaultMaxChars = 4'000'000;
 
+    // How appended text looks: received data plain, sent data in its own colour, a warning
+    // (a frame whose checksum does not match) in red.
+    enum class Ink { Plain, Sent, Alert };
+
     explicit ReceiveBox(QPlainTextEdit* box);
 
     // At most this many characters are kept (a line longer than that keeps its newest part).
@@ -35,7 +40,7 @@ public:
     QString decode(const char* data, int len);
 
     // Appends text to the last line; "\n" starts a new line.
-    void append(const QString& text);
+    void append(const QString& text, Ink ink = Ink::Plain);
     // Starts a new line unless the box is empty or already ends with one.
     void startLine();
     bool isEmpty() const;
@@ -55,6 +60,8 @@ public:
     void showRedirected(const QString& note);
     void showLive();
     void setPaused(bool paused);
+    // Columns of text (the hex dump) line up only in a fixed-pitch font.
+    void setFixedPitch(bool fixed);
 
 private:
     void queueFlush();
@@ -65,11 +72,17 @@ private:
     // Drops the oldest text beyond the limit, whole blocks, from the document's start.
     static void trimFront(QTextCursor& end, qsizetype maxChars);
     static qsizetype writeChunk(QTextCursor& end, const QString& text, qsizetype pos,
-                                qsizetype& lineLength, const std::function<bool()>& outOfTime);
+                                const QTextCharFormat& ink, qsizetype& lineLength,
+                                const std::function<bool()>& outOfTime);
+
+    struct Piece {
+        QString text;
+        Ink ink;
+    };
 
     QPlainTextEdit* m_box;
     // Gathered appends, oldest first; the first is written up to m_pendingPos already.
-    std::deque<QString> m_pending;
+    std::deque<Piece> m_pending;
     qsizetype m_pendingPos = 0;
     qsizetype m_pendingChars = 0; // characters gathered and not written yet
     bool m_dropShown = false;     // the gathered text alone fills the box: what it shows goes
