@@ -10,7 +10,7 @@ struct AutoReplier::Matcher {
             step.pattern = rule.pattern;
         else
             step.bytes = (rule.kind == ReplyPatternKind::Hex ? EscapedBytes::fromHex(rule.pattern)
-                                                            : EscapedBytes::fromText(rule.pattern))
+                                                             : EscapedBytes::fromText(rule.pattern))
                              .bytes;
         expectation = std::make_unique<SequenceExpectation>(step);
     }
@@ -64,8 +64,8 @@ void AutoReplier::armGapTimer() {
         m_gapTimer.stop();
         return;
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        *deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
     m_gapTimer.start(static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
 }
 

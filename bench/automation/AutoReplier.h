@@ -51,7 +51,7 @@ private:
     Sender m_send;
     std::vector<AutoReplyRule> m_rules;
     std::vector<std::unique_ptr<Matcher>> m_matchers; // by row; empty for rows that stay quiet
-    std::vector<std::uint8_t> m_open; // the open frame's bytes
+    std::vector<std::uint8_t> m_open;                 // the open frame's bytes
     FrameAssembler m_frames;
     QTimer m_gapTimer;
 };

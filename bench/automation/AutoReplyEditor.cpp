@@ -27,8 +27,8 @@ AutoReplyEditor::AutoReplyEditor(std::vector<AutoReplyRule> rules, QWidget* pare
     m_on->setObjectName(QStringLiteral("On"));
     m_kind = new QComboBox;
     m_kind->setObjectName(QStringLiteral("Kind"));
-    m_kind->addItems({QStringLiteral("Text"), QStringLiteral("Hex"),
-                      QStringLiteral("Regular expression")});
+    m_kind->addItems(
+        {QStringLiteral("Text"), QStringLiteral("Hex"), QStringLiteral("Regular expression")});
     m_pattern = new QLineEdit;
     m_pattern->setObjectName(QStringLiteral("Pattern"));
     m_reply = new QuickSendDataForm;
@@ -151,7 +151,8 @@ void AutoReplyEditor::accept() {
         if (!m_rules[i].on) continue;
         if (const std::string fault = m_rules[i].fault(); !fault.empty()) {
             m_list->list()->setCurrentRow(static_cast<int>(i));
-            m_fault->setText(QStringLiteral("Row %1: %2").arg(i + 1).arg(QString::fromStdString(fault)));
+            m_fault->setText(
+                QStringLiteral("Row %1: %2").arg(i + 1).arg(QString::fromStdString(fault)));
             return;
         }
     }

@@ -39,8 +39,7 @@ bool writeList(ProfileFile& file, const char* list, const QString& pane,
 
 PaneAutomationSettings PaneAutomationSettings::read(const ProfileFile& file, const QString& pane) {
     PaneAutomationSettings settings;
-    for (const std::string& value :
-         readList(file, "QuickSend", pane, QuickSendButton::MaxPerPane))
+    for (const std::string& value : readList(file, "QuickSend", pane, QuickSendButton::MaxPerPane))
         settings.buttons.push_back(QuickSendButton::fromStored(value));
     for (const std::string& value : readList(file, "SendHistory", pane, SendHistory::Capacity))
         settings.history.push_back(SendHistoryEntry::fromStored(value));

@@ -46,7 +46,8 @@ void QuickSendBar::setButtons(const std::vector<QuickSendButton>& buttons) {
         auto* button = makeButton(QStringLiteral("QuickSend%1").arg(index),
                                   QString::fromStdString(buttons[i].name), tip);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(button, &QToolButton::clicked, this, [this, index] { Q_EMIT sendRequested(index); });
+        connect(button, &QToolButton::clicked, this,
+                [this, index] { Q_EMIT sendRequested(index); });
         m_grid->addWidget(button, index / Columns, index % Columns);
         m_buttons.push_back(button);
     }

@@ -23,10 +23,10 @@ QuickSendDataForm::QuickSendDataForm(QWidget* parent) : QWidget(parent) {
     m_checksum->setObjectName(QStringLiteral("Checksum"));
     m_checksum->addItem(QStringLiteral("None"), QString());
     for (const ChecksumKind& kind : ChecksumCatalogue::kinds())
-        m_checksum->addItem(QString::fromUtf8(kind.displayName.data(),
-                                              static_cast<qsizetype>(kind.displayName.size())),
-                            QString::fromLatin1(kind.name.data(),
-                                                static_cast<qsizetype>(kind.name.size())));
+        m_checksum->addItem(
+            QString::fromUtf8(kind.displayName.data(),
+                              static_cast<qsizetype>(kind.displayName.size())),
+            QString::fromLatin1(kind.name.data(), static_cast<qsizetype>(kind.name.size())));
     auto* form = new QFormLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
     form->addRow(QStringLiteral("Data"), m_data);

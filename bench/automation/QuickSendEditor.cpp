@@ -52,7 +52,8 @@ QuickSendEditor::QuickSendEditor(std::vector<QuickSendButton> buttons, QWidget* 
         showRow(m_list->list()->currentRow());
     });
     connect(m_list, &OrderedListPanel::moved, this, [this](int from, int to) {
-        std::swap(m_buttons[static_cast<std::size_t>(from)], m_buttons[static_cast<std::size_t>(to)]);
+        std::swap(m_buttons[static_cast<std::size_t>(from)],
+                  m_buttons[static_cast<std::size_t>(to)]);
     });
     connect(m_list, &OrderedListPanel::currentRowChanged, this, &QuickSendEditor::showRow);
     connect(m_name, &QLineEdit::textEdited, this, &QuickSendEditor::takeEdits);
@@ -74,7 +75,8 @@ void QuickSendEditor::showRow(int row) {
     const bool valid = row >= 0 && row < static_cast<int>(m_buttons.size());
     m_name->setEnabled(valid);
     m_form->setEnabled(valid);
-    const QuickSendButton shown = valid ? m_buttons[static_cast<std::size_t>(row)] : QuickSendButton{};
+    const QuickSendButton shown =
+        valid ? m_buttons[static_cast<std::size_t>(row)] : QuickSendButton{};
     m_name->setText(QString::fromStdString(shown.name));
     m_form->setData(shown.data);
 }
@@ -93,8 +95,8 @@ void QuickSendEditor::accept() {
         const ParsedBytes bytes = m_buttons[i].data.bytes();
         if (!bytes.ok()) {
             m_list->list()->setCurrentRow(static_cast<int>(i));
-            m_fault->setText(QStringLiteral("%1: %2").arg(
-                QString::fromStdString(m_buttons[i].name), QString::fromStdString(bytes.error)));
+            m_fault->setText(QStringLiteral("%1: %2").arg(QString::fromStdString(m_buttons[i].name),
+                                                          QString::fromStdString(bytes.error)));
             return;
         }
     }

@@ -26,7 +26,8 @@ SequencePanel::SequencePanel(Prompts& prompts, SequenceTransport& transport, QWi
     m_editor = new QPlainTextEdit;
     m_editor->setObjectName(QStringLiteral("SequenceText"));
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_editor->setPlaceholderText(QStringLiteral("tcp 127.0.0.1:7000\nsend \"AT\\r\"\nexpect \"OK\" 1000"));
+    m_editor->setPlaceholderText(
+        QStringLiteral("tcp 127.0.0.1:7000\nsend \"AT\\r\"\nexpect \"OK\" 1000"));
     m_results = new QTreeWidget;
     m_results->setObjectName(QStringLiteral("SequenceResults"));
     m_results->setHeaderLabels({QStringLiteral("Result"), QStringLiteral("Time"),
@@ -97,8 +98,9 @@ void SequencePanel::saveClicked() {
 void SequencePanel::run() {
     if (m_runner.isRunning()) return;
     const QByteArray text = m_editor->toPlainText().toUtf8();
-    const SequenceParseResult parsed = SequenceParser(&SequenceExpectation::patternFault)
-                                           .parse({text.constData(), static_cast<std::size_t>(text.size())});
+    const SequenceParseResult parsed =
+        SequenceParser(&SequenceExpectation::patternFault)
+            .parse({text.constData(), static_cast<std::size_t>(text.size())});
     m_results->clear();
     if (!parsed.ok()) {
         m_summary->setText(QStringLiteral("Line %1: %2")
@@ -112,7 +114,9 @@ void SequencePanel::run() {
     m_runner.start(m_steps);
 }
 
-void SequencePanel::stop() { m_runner.stop(); }
+void SequencePanel::stop() {
+    m_runner.stop();
+}
 
 void SequencePanel::stepFinished(const SequenceStepResult& result) {
     auto* item = new QTreeWidgetItem(m_results);
@@ -121,7 +125,8 @@ void SequencePanel::stepFinished(const SequenceStepResult& result) {
     item->setText(1, QStringLiteral("%1 ms").arg(result.ms));
     item->setText(2, QString::number(result.step->line));
     QString step = QString::fromStdString(result.step->words);
-    if (!result.detail.empty()) step += QStringLiteral(": ") + QString::fromStdString(result.detail);
+    if (!result.detail.empty())
+        step += QStringLiteral(": ") + QString::fromStdString(result.detail);
     item->setText(3, step);
     m_results->scrollToItem(item);
 }

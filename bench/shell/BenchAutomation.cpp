@@ -153,9 +153,9 @@ bool BenchAutomation::sendButton(Pane& pane, int index) {
     const ParsedBytes bytes = button.data.bytes();
     std::string failure = bytes.ok() ? sendBytes(pane, bytes.bytes) : bytes.error;
     const QString name = QString::fromStdString(button.name);
-    pane.send->hint->setText(failure.empty()
-                                 ? QStringLiteral("%1: %2 bytes sent").arg(name).arg(bytes.bytes.size())
-                                 : QStringLiteral("%1: %2").arg(name, QString::fromStdString(failure)));
+    pane.send->hint->setText(
+        failure.empty() ? QStringLiteral("%1: %2 bytes sent").arg(name).arg(bytes.bytes.size())
+                        : QStringLiteral("%1: %2").arg(name, QString::fromStdString(failure)));
     return failure.empty();
 }
 
@@ -199,9 +199,10 @@ void BenchAutomation::editReplies(Pane& pane) {
 bool BenchAutomation::saveSettings(ProfileFile& file) const {
     file.beginBatch();
     for (const Pane& pane : m_panes) {
-        PaneAutomationSettings settings{pane.buttons,
-                                        {pane.history.entries().begin(), pane.history.entries().end()},
-                                        pane.replier->rules()};
+        PaneAutomationSettings settings{
+            pane.buttons,
+            {pane.history.entries().begin(), pane.history.entries().end()},
+            pane.replier->rules()};
         if (!settings.write(file, pane.keySuffix)) return false;
     }
     return file.commitBatch();
@@ -233,11 +234,13 @@ void BenchAutomation::createSequencePanel() {
         if (socket->Active() && !m_awaitClient) settleNet({});
     });
     connect(socket, &TcmSocket::OnAccept, this, [this] { settleNet({}); });
-    connect(socket, &TcmSocket::OnError, this, [socket, this](QObject*, int code, const QString& text) {
-        // Would-block is no failure; an error while the socket stays open is not the opening's.
-        if (code != 0 && code != WouldBlockCode && !socket->Active())
-            settleNet(std::to_string(code) + " " + text.toStdString());
-    });
+    connect(socket, &TcmSocket::OnError, this,
+            [socket, this](QObject*, int code, const QString& text) {
+                // Would-block is no failure; an error while the socket stays open is not the
+                // opening's.
+                if (code != 0 && code != WouldBlockCode && !socket->Active())
+                    settleNet(std::to_string(code) + " " + text.toStdString());
+            });
 }
 
 std::string BenchAutomation::openSerial(const SequenceSerialLine& line) {
@@ -262,7 +265,9 @@ void BenchAutomation::openNet(SequenceStepKind kind, const std::string& host, st
     if (m_form.MySocket->Active()) m_form.cmBtn_NetConnectClick();
     const bool client = kind == SequenceStepKind::OpenTcp;
     const bool server = kind == SequenceStepKind::ListenTcp;
-    m_form.ComboBox_Protocol->setCurrentIndex(client ? ClientIndex : server ? ServerIndex : UdpIndex);
+    m_form.ComboBox_Protocol->setCurrentIndex(client   ? ClientIndex
+                                              : server ? ServerIndex
+                                                       : UdpIndex);
     const QString address =
         host == "localhost" ? QStringLiteral("127.0.0.1") : QString::fromStdString(host);
     if (client) {

@@ -77,6 +77,6 @@ private:
     std::unique_ptr<PaneSequenceTransport> m_transport;
     SequencePanel* m_sequencePanel = nullptr;
     QDockWidget* m_sequenceDock = nullptr;
-    bool m_netOpening = false; // a sequence waits for the network pane to open
+    bool m_netOpening = false;  // a sequence waits for the network pane to open
     bool m_awaitClient = false; // ... and for a TCP server's first client
 };
