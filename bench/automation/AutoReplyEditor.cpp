@@ -1,5 +1,6 @@
 #include "bench/automation/AutoReplyEditor.h"
 
+#include "bench/automation/AutomationTexts.h"
 #include "bench/automation/OrderedListPanel.h"
 #include "bench/automation/QuickSendDataForm.h"
 
@@ -15,27 +16,27 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-AutoReplyEditor::AutoReplyEditor(std::vector<AutoReplyRule> rules, QWidget* parent)
-    : QDialog(parent), m_rules(std::move(rules)) {
+AutoReplyEditor::AutoReplyEditor(std::vector<AutoReplyRule> rules, const AutomationTexts& texts,
+                                 QWidget* parent)
+    : QDialog(parent), m_texts(texts), m_rules(std::move(rules)) {
     setObjectName(QStringLiteral("AutoReplyEditor"));
-    setWindowTitle(QStringLiteral("Automatic replies"));
+    setWindowTitle(texts.replyEditorTitle);
     for (std::size_t i = 0; i < m_rules.size(); ++i)
         m_origin.push_back(static_cast<int>(i));
-    m_list = new OrderedListPanel;
+    m_list = new OrderedListPanel(texts);
     m_list->setCapacity(static_cast<int>(AutoReplyRule::MaxPerPane));
-    m_on = new QCheckBox(QStringLiteral("On"));
+    m_on = new QCheckBox(texts.on);
     m_on->setObjectName(QStringLiteral("On"));
     m_kind = new QComboBox;
     m_kind->setObjectName(QStringLiteral("Kind"));
-    m_kind->addItems(
-        {QStringLiteral("Text"), QStringLiteral("Hex"), QStringLiteral("Regular expression")});
+    m_kind->addItems(texts.patternKinds);
     m_pattern = new QLineEdit;
     m_pattern->setObjectName(QStringLiteral("Pattern"));
-    m_reply = new QuickSendDataForm;
+    m_reply = new QuickSendDataForm(texts);
     m_delay = new QSpinBox;
     m_delay->setObjectName(QStringLiteral("Delay"));
     m_delay->setRange(0, AutoReplyRule::MaxDelayMs);
-    m_delay->setSuffix(QStringLiteral(" ms"));
+    m_delay->setSuffix(texts.delayUnit);
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("Count"));
     m_fault = new QLabel;
@@ -45,12 +46,12 @@ AutoReplyEditor::AutoReplyEditor(std::vector<AutoReplyRule> rules, QWidget* pare
 
     auto* when = new QFormLayout;
     when->addRow(QString(), m_on);
-    when->addRow(QStringLiteral("A received frame holds"), m_kind);
+    when->addRow(texts.frameHolds, m_kind);
     when->addRow(QString(), m_pattern);
-    auto* replyBox = new QGroupBox(QStringLiteral("Reply"));
+    auto* replyBox = new QGroupBox(texts.reply);
     auto* replyLayout = new QFormLayout(replyBox);
     replyLayout->addRow(m_reply);
-    replyLayout->addRow(QStringLiteral("Delay"), m_delay);
+    replyLayout->addRow(texts.delay, m_delay);
     auto* right = new QVBoxLayout;
     right->addLayout(when);
     right->addWidget(replyBox);
@@ -120,7 +121,7 @@ void AutoReplyEditor::showRow(int row) {
     m_pattern->setText(QString::fromStdString(shown.pattern));
     m_reply->setData(shown.reply);
     m_delay->setValue(shown.delayMs);
-    m_count->setText(QStringLiteral("Replies sent: %1").arg(shown.count));
+    m_count->setText(m_texts.repliesSent.arg(shown.count));
 }
 
 void AutoReplyEditor::takeEdits() {
@@ -142,7 +143,7 @@ void AutoReplyEditor::countReply(int origin) {
         if (QListWidgetItem* item = m_list->list()->item(static_cast<int>(row)))
             item->setText(rowText(m_rules[row]));
         if (static_cast<int>(row) == m_list->list()->currentRow())
-            m_count->setText(QStringLiteral("Replies sent: %1").arg(m_rules[row].count));
+            m_count->setText(m_texts.repliesSent.arg(m_rules[row].count));
     }
 }
 
@@ -151,8 +152,7 @@ void AutoReplyEditor::accept() {
         if (!m_rules[i].on) continue;
         if (const std::string fault = m_rules[i].fault(); !fault.empty()) {
             m_list->list()->setCurrentRow(static_cast<int>(i));
-            m_fault->setText(
-                QStringLiteral("Row %1: %2").arg(i + 1).arg(QString::fromStdString(fault)));
+            m_fault->setText(m_texts.rowFault.arg(i + 1).arg(QString::fromStdString(fault)));
             return;
         }
     }

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+struct AutomationTexts;
 class OrderedListPanel;
 class QCheckBox;
 class QComboBox;
@@ -22,7 +23,9 @@ class QuickSendDataForm;
 class AutoReplyEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit AutoReplyEditor(std::vector<AutoReplyRule> rules, QWidget* parent = nullptr);
+    // `texts` outlives the editor (AutomationTexts::of gives such texts).
+    AutoReplyEditor(std::vector<AutoReplyRule> rules, const AutomationTexts& texts,
+                    QWidget* parent = nullptr);
 
     const std::vector<AutoReplyRule>& rules() const { return m_rules; }
     // A row answered meanwhile: its counter goes up here too.
@@ -45,6 +48,7 @@ private:
     QString rowText(const AutoReplyRule& rule) const;
     QStringList rowTexts() const;
 
+    const AutomationTexts& m_texts;
     std::vector<AutoReplyRule> m_rules;
     // Where each row came from in the replier's list, so its counter can follow; -1 for new rows.
     std::vector<int> m_origin;

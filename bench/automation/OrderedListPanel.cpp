@@ -1,5 +1,7 @@
 #include "bench/automation/OrderedListPanel.h"
 
+#include "bench/automation/AutomationTexts.h"
+
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -7,18 +9,19 @@
 
 #include <algorithm>
 
-OrderedListPanel::OrderedListPanel(QWidget* parent) : QWidget(parent) {
+OrderedListPanel::OrderedListPanel(const AutomationTexts& texts, QWidget* parent)
+    : QWidget(parent) {
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("List"));
-    const auto button = [](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromLatin1(text));
+    const auto button = [](const char* name, const QString& text) {
+        auto* b = new QPushButton(text);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    m_add = button("Add", "Add");
-    m_delete = button("Delete", "Delete");
-    m_up = button("Up", "Up");
-    m_down = button("Down", "Down");
+    m_add = button("Add", texts.add);
+    m_delete = button("Delete", texts.remove);
+    m_up = button("Up", texts.up);
+    m_down = button("Down", texts.down);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {m_add, m_delete, m_up, m_down})
         buttons->addWidget(b);

@@ -5,13 +5,14 @@
 
 #include <QWidget>
 
+struct AutomationTexts;
 class QListWidget;
 class QPushButton;
 
 class OrderedListPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit OrderedListPanel(QWidget* parent = nullptr);
+    explicit OrderedListPanel(const AutomationTexts& texts, QWidget* parent = nullptr);
 
     QListWidget* list() const { return m_list; }
     void setTexts(const QStringList& texts);

@@ -1,5 +1,7 @@
 #include "bench/automation/QuickSendBar.h"
 
+#include "bench/automation/AutomationTexts.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -8,7 +10,7 @@ namespace {
 
 constexpr int Columns = 12;
 
-QToolButton* makeButton(const QString& name, const QString& text, const QString& tip) {
+QToolButton* makeButton(const QString& name, const QString& text = {}, const QString& tip = {}) {
     auto* button = new QToolButton;
     button->setObjectName(name);
     button->setText(text);
@@ -19,11 +21,9 @@ QToolButton* makeButton(const QString& name, const QString& text, const QString&
 
 } // namespace
 
-QuickSendBar::QuickSendBar(QWidget* parent) : QWidget(parent) {
-    m_edit = makeButton(QStringLiteral("QuickSendEdit"), QStringLiteral("Buttons..."),
-                        QStringLiteral("Add, edit, delete and order the quick-send buttons"));
-    m_replies = makeButton(QStringLiteral("QuickSendReplies"), QStringLiteral("Replies..."),
-                           QStringLiteral("Automatic replies to received frames"));
+QuickSendBar::QuickSendBar(const AutomationTexts& texts, QWidget* parent) : QWidget(parent) {
+    m_edit = makeButton(QStringLiteral("QuickSendEdit"));
+    m_replies = makeButton(QStringLiteral("QuickSendReplies"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     m_grid = new QGridLayout;
@@ -33,6 +33,14 @@ QuickSendBar::QuickSendBar(QWidget* parent) : QWidget(parent) {
     row->addWidget(m_replies, 0, Qt::AlignTop);
     connect(m_edit, &QToolButton::clicked, this, &QuickSendBar::editRequested);
     connect(m_replies, &QToolButton::clicked, this, &QuickSendBar::repliesRequested);
+    setTexts(texts);
+}
+
+void QuickSendBar::setTexts(const AutomationTexts& texts) {
+    m_edit->setText(texts.buttons);
+    m_edit->setToolTip(texts.buttonsHint);
+    m_replies->setText(texts.replies);
+    m_replies->setToolTip(texts.repliesHint);
 }
 
 void QuickSendBar::setButtons(const std::vector<QuickSendButton>& buttons) {

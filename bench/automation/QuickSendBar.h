@@ -9,13 +9,17 @@
 
 #include <vector>
 
+struct AutomationTexts;
 class QGridLayout;
 class QToolButton;
 
 class QuickSendBar : public QWidget {
     Q_OBJECT
 public:
-    explicit QuickSendBar(QWidget* parent = nullptr);
+    explicit QuickSendBar(const AutomationTexts& texts, QWidget* parent = nullptr);
+
+    // The captions of the row's own buttons; the quick-send buttons carry the user's names.
+    void setTexts(const AutomationTexts& texts);
 
     void setButtons(const std::vector<QuickSendButton>& buttons);
     // The button sending entry `index` (named "QuickSend<index>").

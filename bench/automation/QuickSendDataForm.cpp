@@ -1,5 +1,7 @@
 #include "bench/automation/QuickSendDataForm.h"
 
+#include "bench/automation/AutomationTexts.h"
+
 #include "bench/datapath/ChecksumCatalogue.h"
 
 #include <QCheckBox>
@@ -9,19 +11,20 @@
 
 #include <algorithm>
 
-QuickSendDataForm::QuickSendDataForm(QWidget* parent) : QWidget(parent) {
+QuickSendDataForm::QuickSendDataForm(const AutomationTexts& texts, QWidget* parent)
+    : QWidget(parent) {
     m_data = new QLineEdit;
     m_data->setObjectName(QStringLiteral("Data"));
-    m_data->setPlaceholderText(QStringLiteral("text with \\r \\n \\t \\\\ \\xHH, or hex bytes"));
-    m_hex = new QCheckBox(QStringLiteral("Hex bytes"));
+    m_data->setPlaceholderText(texts.dataPlaceholder);
+    m_hex = new QCheckBox(texts.hexBytes);
     m_hex->setObjectName(QStringLiteral("Hex"));
     m_lineEnd = new QComboBox;
     m_lineEnd->setObjectName(QStringLiteral("LineEnd"));
-    m_lineEnd->addItems({QStringLiteral("None"), QStringLiteral("CR"), QStringLiteral("LF"),
-                         QStringLiteral("CR LF")});
+    m_lineEnd->addItems(
+        {texts.none, QStringLiteral("CR"), QStringLiteral("LF"), QStringLiteral("CR LF")});
     m_checksum = new QComboBox;
     m_checksum->setObjectName(QStringLiteral("Checksum"));
-    m_checksum->addItem(QStringLiteral("None"), QString());
+    m_checksum->addItem(texts.none, QString());
     for (const ChecksumKind& kind : ChecksumCatalogue::kinds())
         m_checksum->addItem(
             QString::fromUtf8(kind.displayName.data(),
@@ -29,10 +32,10 @@ QuickSendDataForm::QuickSendDataForm(QWidget* parent) : QWidget(parent) {
             QString::fromLatin1(kind.name.data(), static_cast<qsizetype>(kind.name.size())));
     auto* form = new QFormLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
-    form->addRow(QStringLiteral("Data"), m_data);
+    form->addRow(texts.data, m_data);
     form->addRow(QString(), m_hex);
-    form->addRow(QStringLiteral("Line end"), m_lineEnd);
-    form->addRow(QStringLiteral("Checksum"), m_checksum);
+    form->addRow(texts.lineEnd, m_lineEnd);
+    form->addRow(texts.checksum, m_checksum);
     connect(m_data, &QLineEdit::textEdited, this, &QuickSendDataForm::edited);
     connect(m_hex, &QCheckBox::clicked, this, &QuickSendDataForm::edited);
     connect(m_lineEnd, &QComboBox::activated, this, &QuickSendDataForm::edited);

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+struct AutomationTexts;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -14,7 +15,7 @@ class QLineEdit;
 class QuickSendDataForm : public QWidget {
     Q_OBJECT
 public:
-    explicit QuickSendDataForm(QWidget* parent = nullptr);
+    explicit QuickSendDataForm(const AutomationTexts& texts, QWidget* parent = nullptr);
 
     void setData(const QuickSendData& data);
     QuickSendData data() const;

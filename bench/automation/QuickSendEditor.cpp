@@ -1,5 +1,6 @@
 #include "bench/automation/QuickSendEditor.h"
 
+#include "bench/automation/AutomationTexts.h"
 #include "bench/automation/OrderedListPanel.h"
 #include "bench/automation/QuickSendDataForm.h"
 
@@ -11,21 +12,22 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-QuickSendEditor::QuickSendEditor(std::vector<QuickSendButton> buttons, QWidget* parent)
+QuickSendEditor::QuickSendEditor(std::vector<QuickSendButton> buttons, const AutomationTexts& texts,
+                                 QWidget* parent)
     : QDialog(parent), m_buttons(std::move(buttons)) {
     setObjectName(QStringLiteral("QuickSendEditor"));
-    setWindowTitle(QStringLiteral("Quick-send buttons"));
-    m_list = new OrderedListPanel;
+    setWindowTitle(texts.buttonEditorTitle);
+    m_list = new OrderedListPanel(texts);
     m_list->setCapacity(static_cast<int>(QuickSendButton::MaxPerPane));
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("Name"));
-    m_form = new QuickSendDataForm;
+    m_form = new QuickSendDataForm(texts);
     m_fault = new QLabel;
     m_fault->setObjectName(QStringLiteral("Fault"));
     m_fault->setStyleSheet(QStringLiteral("color: #b00000"));
     m_fault->setWordWrap(true);
     auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("Name"), m_name);
+    fields->addRow(texts.name, m_name);
     auto* right = new QVBoxLayout;
     right->addLayout(fields);
     right->addWidget(m_form);
@@ -41,8 +43,8 @@ QuickSendEditor::QuickSendEditor(std::vector<QuickSendButton> buttons, QWidget* 
     connect(box, &QDialogButtonBox::accepted, this, &QuickSendEditor::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QuickSendEditor::reject);
 
-    connect(m_list, &OrderedListPanel::addClicked, this, [this] {
-        m_buttons.push_back({"Button " + std::to_string(m_buttons.size() + 1), {}});
+    connect(m_list, &OrderedListPanel::addClicked, this, [this, newButton = texts.newButton] {
+        m_buttons.push_back({newButton.arg(m_buttons.size() + 1).toStdString(), {}});
         m_list->setTexts(names());
         m_list->list()->setCurrentRow(static_cast<int>(m_buttons.size()) - 1);
     });

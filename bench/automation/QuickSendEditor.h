@@ -10,6 +10,7 @@
 
 #include <vector>
 
+struct AutomationTexts;
 class OrderedListPanel;
 class QLabel;
 class QLineEdit;
@@ -18,7 +19,9 @@ class QuickSendDataForm;
 class QuickSendEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit QuickSendEditor(std::vector<QuickSendButton> buttons, QWidget* parent = nullptr);
+    // `texts` outlives the editor (AutomationTexts::of gives such texts).
+    QuickSendEditor(std::vector<QuickSendButton> buttons, const AutomationTexts& texts,
+                    QWidget* parent = nullptr);
 
     const std::vector<QuickSendButton>& buttons() const { return m_buttons; }
 

@@ -1,5 +1,6 @@
 #include "bench/automation/SequencePanel.h"
 
+#include "bench/automation/AutomationTexts.h"
 #include "bench/automation/SequenceExpectation.h"
 #include "bench/automation/SequenceParser.h"
 #include "platform/FileReplace.h"
@@ -14,14 +15,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString Filter = QStringLiteral("Test sequences (*.seq *.txt);;All files (*)");
-
-} // namespace
-
-SequencePanel::SequencePanel(Prompts& prompts, SequenceTransport& transport, QWidget* parent)
-    : QWidget(parent), m_prompts(prompts), m_runner(transport) {
+SequencePanel::SequencePanel(Prompts& prompts, SequenceTransport& transport,
+                             const AutomationTexts& texts, QWidget* parent)
+    : QWidget(parent), m_prompts(prompts), m_runner(transport), m_texts(&texts) {
     setObjectName(QStringLiteral("SequencePanel"));
     m_editor = new QPlainTextEdit;
     m_editor->setObjectName(QStringLiteral("SequenceText"));
@@ -30,22 +26,20 @@ SequencePanel::SequencePanel(Prompts& prompts, SequenceTransport& transport, QWi
         QStringLiteral("tcp 127.0.0.1:7000\nsend \"AT\\r\"\nexpect \"OK\" 1000"));
     m_results = new QTreeWidget;
     m_results->setObjectName(QStringLiteral("SequenceResults"));
-    m_results->setHeaderLabels({QStringLiteral("Result"), QStringLiteral("Time"),
-                                QStringLiteral("Line"), QStringLiteral("Step")});
     m_results->setRootIsDecorated(false);
     m_results->header()->setStretchLastSection(true);
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("SequenceSummary"));
     m_summary->setWordWrap(true);
-    const auto button = [](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromLatin1(text));
+    const auto button = [](const char* name) {
+        auto* b = new QPushButton;
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    m_load = button("SequenceLoad", "Load...");
-    m_save = button("SequenceSave", "Save...");
-    m_run = button("SequenceRun", "Run");
-    m_stop = button("SequenceStop", "Stop");
+    m_load = button("SequenceLoad");
+    m_save = button("SequenceSave");
+    m_run = button("SequenceRun");
+    m_stop = button("SequenceStop");
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {m_load, m_save, m_run, m_stop})
         buttons->addWidget(b);
@@ -62,6 +56,16 @@ SequencePanel::SequencePanel(Prompts& prompts, SequenceTransport& transport, QWi
     connect(&m_runner, &SequenceRunner::stepFinished, this, &SequencePanel::stepFinished);
     connect(&m_runner, &SequenceRunner::finished, this, &SequencePanel::runFinished);
     showRunning(false);
+    setTexts(texts);
+}
+
+void SequencePanel::setTexts(const AutomationTexts& texts) {
+    m_texts = &texts;
+    m_results->setHeaderLabels(texts.resultHeaders);
+    m_load->setText(texts.load);
+    m_save->setText(texts.save);
+    m_run->setText(texts.run);
+    m_stop->setText(texts.stop);
 }
 
 bool SequencePanel::load(const QString& path) {
@@ -77,13 +81,13 @@ bool SequencePanel::load(const QString& path) {
 }
 
 void SequencePanel::loadClicked() {
-    Prompts::FileRequest request{QStringLiteral("Load a test sequence"), Filter, 1, m_path};
+    Prompts::FileRequest request{m_texts->loadTitle, m_texts->sequenceFilter, 1, m_path};
     const QString path = m_prompts.openFileName(this, request);
     if (!path.isEmpty()) load(path);
 }
 
 void SequencePanel::saveClicked() {
-    Prompts::FileRequest request{QStringLiteral("Save the test sequence"), Filter, 1, m_path};
+    Prompts::FileRequest request{m_texts->saveTitle, m_texts->sequenceFilter, 1, m_path};
     const QString path = m_prompts.saveFileName(this, request);
     if (path.isEmpty()) return;
     QString error;
@@ -103,13 +107,12 @@ void SequencePanel::run() {
             .parse({text.constData(), static_cast<std::size_t>(text.size())});
     m_results->clear();
     if (!parsed.ok()) {
-        m_summary->setText(QStringLiteral("Line %1: %2")
-                               .arg(parsed.errorLine)
-                               .arg(QString::fromStdString(parsed.error)));
+        m_summary->setText(
+            m_texts->lineFault.arg(parsed.errorLine).arg(QString::fromStdString(parsed.error)));
         return;
     }
     m_steps = parsed.steps;
-    m_summary->setText(QStringLiteral("Running..."));
+    m_summary->setText(m_texts->running);
     showRunning(true);
     m_runner.start(m_steps);
 }
@@ -132,7 +135,7 @@ void SequencePanel::stepFinished(const SequenceStepResult& result) {
 }
 
 void SequencePanel::runFinished(int passed, int failed) {
-    m_summary->setText(QStringLiteral("%1 passed, %2 failed").arg(passed).arg(failed));
+    m_summary->setText(m_texts->summary.arg(passed).arg(failed));
     showRunning(false);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+struct AutomationTexts;
 class Prompts;
 class QLabel;
 class QPlainTextEdit;
@@ -18,7 +19,12 @@ class QTreeWidget;
 class SequencePanel : public QWidget {
     Q_OBJECT
 public:
-    SequencePanel(Prompts& prompts, SequenceTransport& transport, QWidget* parent = nullptr);
+    // `texts` outlive the panel (AutomationTexts::of gives such texts).
+    SequencePanel(Prompts& prompts, SequenceTransport& transport, const AutomationTexts& texts,
+                  QWidget* parent = nullptr);
+
+    // Captions in the window's language; a shown result or summary stays as it was written.
+    void setTexts(const AutomationTexts& texts);
 
     QPlainTextEdit* editor() const { return m_editor; }
     QTreeWidget* results() const { return m_results; }
@@ -41,6 +47,7 @@ private:
 
     Prompts& m_prompts;
     SequenceRunner m_runner;
+    const AutomationTexts* m_texts;
     SequenceSteps m_steps; // the running sequence: the editor may change meanwhile
     QString m_path;
     QPlainTextEdit* m_editor;

@@ -1,5 +1,6 @@
 #include "bench/shell/AnnouncedServerMenu.h"
 
+#include "bench/shell/BenchTexts.h"
 #include "bench/ui/TcmIPEdit.h"
 #include "platform/ServiceBrowser.h"
 
@@ -14,7 +15,7 @@ AnnouncedServerMenu::AnnouncedServerMenu(TcmIPEdit* address, QLineEdit* port,
     : QObject(address), m_address(address), m_port(port), m_browser(std::move(browser)) {
     m_button = m_address->addAction(QApplication::style()->standardIcon(QStyle::SP_ArrowDown),
                                     QLineEdit::TrailingPosition);
-    m_button->setToolTip(QStringLiteral("Servers announced on the local network"));
+    setEnglish(false);
     m_button->setMenu(new QMenu(m_address));
     m_button->setVisible(false);
     connect(m_button, &QAction::triggered, this, [this] {
@@ -24,6 +25,10 @@ AnnouncedServerMenu::AnnouncedServerMenu(TcmIPEdit* address, QLineEdit* port,
 }
 
 AnnouncedServerMenu::~AnnouncedServerMenu() = default;
+
+void AnnouncedServerMenu::setEnglish(bool english) {
+    m_button->setToolTip(BenchTexts::announcedServersHint(english));
+}
 
 void AnnouncedServerMenu::setOffered(bool offered) {
     m_offered = offered;

@@ -22,6 +22,8 @@ public:
     // Offered only where a server address is asked for (the TCP client role, not connected).
     void setOffered(bool offered);
     QAction* button() const { return m_button; }
+    // The button's hint in English (true) or Chinese (the first one).
+    void setEnglish(bool english);
 
 private:
     void refresh();

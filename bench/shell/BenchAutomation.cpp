@@ -1,6 +1,7 @@
 #include "bench/shell/BenchAutomation.h"
 
 #include "bench/automation/AutoReplyEditor.h"
+#include "bench/automation/AutomationTexts.h"
 #include "bench/automation/PaneAutomationSettings.h"
 #include "bench/automation/QuickSendBar.h"
 #include "bench/automation/QuickSendEditor.h"
@@ -47,7 +48,8 @@ bool selectText(QComboBox* list, const QString& text) {
 
 } // namespace
 
-BenchAutomation::BenchAutomation(TFormNet& form) : m_form(form) {
+BenchAutomation::BenchAutomation(TFormNet& form)
+    : m_form(form), m_texts(&AutomationTexts::of(form.english())) {
     m_panes[0].which = SequencePane::Serial;
     m_panes[0].keySuffix = QStringLiteral("L");
     m_panes[0].send = form.m_serialSend.get();
@@ -55,16 +57,14 @@ BenchAutomation::BenchAutomation(TFormNet& form) : m_form(form) {
     m_panes[1].which = SequencePane::Net;
     m_panes[1].send = form.m_netSend.get();
     m_panes[1].memo = form.MemoSend;
-    const ProfileFile file(form.m_services.settingsPath);
     for (Pane& pane : m_panes) {
-        const PaneAutomationSettings stored = PaneAutomationSettings::read(file, pane.keySuffix);
-        pane.buttons = stored.buttons;
-        pane.history.setEntries(stored.history);
-        pane.replier = std::make_unique<AutoReplier>(
-            [this, &pane](std::span<const std::uint8_t> bytes) { sendBytes(pane, bytes); });
-        pane.replier->setRules(stored.replies);
+        pane.replier =
+            std::make_unique<AutoReplier>([this, &pane](std::span<const std::uint8_t> bytes) {
+                sendBytes(pane, bytes, *m_texts);
+            });
         attach(pane);
     }
+    loadSettings(ProfileFile(form.m_services.settingsPath));
     connect(form.MySocket, &TcmSocket::OnReceive, this,
             [this](QObject*, int, quint16 port, quint32 ip, const std::uint8_t* data, int length) {
                 const std::span<const std::uint8_t> bytes(data, static_cast<std::size_t>(length));
@@ -82,11 +82,28 @@ BenchAutomation::BenchAutomation(TFormNet& form) : m_form(form) {
 
 BenchAutomation::~BenchAutomation() = default;
 
+void BenchAutomation::loadSettings(const ProfileFile& file) {
+    for (Pane& pane : m_panes) {
+        const PaneAutomationSettings stored = PaneAutomationSettings::read(file, pane.keySuffix);
+        pane.buttons = stored.buttons;
+        pane.bar->setButtons(pane.buttons);
+        pane.history.setEntries(stored.history);
+        pane.replier->setRules(stored.replies);
+    }
+}
+
+void BenchAutomation::setEnglish(bool english) {
+    m_texts = &AutomationTexts::of(english);
+    for (Pane& pane : m_panes)
+        pane.bar->setTexts(*m_texts);
+    m_sequencePanel->setTexts(*m_texts);
+    m_sequenceDock->setWindowTitle(m_texts->sequence);
+}
+
 void BenchAutomation::attach(Pane& pane) {
-    pane.bar = new QuickSendBar;
+    pane.bar = new QuickSendBar(*m_texts);
     pane.bar->setObjectName(pane.which == SequencePane::Serial ? QStringLiteral("QuickSendBarL")
                                                                : QStringLiteral("QuickSendBar"));
-    pane.bar->setButtons(pane.buttons);
     // Below the send row, in the pane's send area.
     qobject_cast<QVBoxLayout*>(pane.memo->parentWidget()->layout())->addWidget(pane.bar);
     connect(pane.bar, &QuickSendBar::sendRequested, this,
@@ -151,26 +168,27 @@ bool BenchAutomation::sendButton(Pane& pane, int index) {
     if (index < 0 || index >= static_cast<int>(pane.buttons.size())) return false;
     const QuickSendButton& button = pane.buttons[static_cast<std::size_t>(index)];
     const ParsedBytes bytes = button.data.bytes();
-    std::string failure = bytes.ok() ? sendBytes(pane, bytes.bytes) : bytes.error;
+    const QString failure =
+        bytes.ok() ? sendBytes(pane, bytes.bytes, *m_texts) : QString::fromStdString(bytes.error);
     const QString name = QString::fromStdString(button.name);
-    pane.send->hint->setText(
-        failure.empty() ? QStringLiteral("%1: %2 bytes sent").arg(name).arg(bytes.bytes.size())
-                        : QStringLiteral("%1: %2").arg(name, QString::fromStdString(failure)));
-    return failure.empty();
+    pane.send->hint->setText(failure.isEmpty()
+                                 ? m_texts->buttonSent.arg(name).arg(bytes.bytes.size())
+                                 : QStringLiteral("%1: %2").arg(name, failure));
+    return failure.isEmpty();
 }
 
-std::string BenchAutomation::sendBytes(Pane& pane, std::span<const std::uint8_t> bytes) {
+QString BenchAutomation::sendBytes(Pane& pane, std::span<const std::uint8_t> bytes,
+                                   const AutomationTexts& texts) {
     SendPane& send = *pane.send;
     if (!send.transportOpen())
-        return pane.which == SequencePane::Serial ? "the serial port is not open"
-                                                  : "the socket is not open";
+        return pane.which == SequencePane::Serial ? texts.serialClosed : texts.socketClosed;
     switch (send.send(bytes.data(), static_cast<int>(bytes.size()), false)) {
     case GroupResult::Sent:
         return {};
     case GroupResult::Failed:
-        return "sending failed";
+        return texts.sendFailed;
     default:
-        return "no target to send to";
+        return texts.noTarget;
     }
 }
 
@@ -180,14 +198,14 @@ void BenchAutomation::serialReceived(std::span<const std::uint8_t> bytes) {
 }
 
 void BenchAutomation::editButtons(Pane& pane) {
-    QuickSendEditor editor(pane.buttons, &m_form);
+    QuickSendEditor editor(pane.buttons, *m_texts, &m_form);
     if (m_form.m_services.prompts.runModal(editor) != QDialog::Accepted) return;
     pane.buttons = editor.buttons();
     pane.bar->setButtons(pane.buttons);
 }
 
 void BenchAutomation::editReplies(Pane& pane) {
-    AutoReplyEditor editor(pane.replier->rules(), &m_form);
+    AutoReplyEditor editor(pane.replier->rules(), *m_texts, &m_form);
     // Counters follow the replies sent while the editor is open.
     const QMetaObject::Connection counting =
         connect(pane.replier.get(), &AutoReplier::replied, &editor, &AutoReplyEditor::countReply);
@@ -217,11 +235,12 @@ void BenchAutomation::createSequencePanel() {
             openNet(kind, host, port);
         },
         [this](SequencePane which, std::span<const std::uint8_t> bytes) {
-            return sendBytes(pane(which), bytes);
+            // A sequence reports its steps in its own words, as `tavrin --run` does.
+            return sendBytes(pane(which), bytes, AutomationTexts::of(true)).toStdString();
         },
         [this](SequencePane which) { return closePane(which); }});
-    m_sequencePanel = new SequencePanel(m_form.m_services.prompts, *m_transport);
-    m_sequenceDock = new QDockWidget(QStringLiteral("Sequence"), &m_form);
+    m_sequencePanel = new SequencePanel(m_form.m_services.prompts, *m_transport, *m_texts);
+    m_sequenceDock = new QDockWidget(m_texts->sequence, &m_form);
     m_sequenceDock->setObjectName(QStringLiteral("SequenceDock"));
     m_sequenceDock->setWidget(m_sequencePanel);
     m_form.addDockWidget(Qt::RightDockWidgetArea, m_sequenceDock);

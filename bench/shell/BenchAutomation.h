@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 
+struct AutomationTexts;
 class ProfileFile;
 class QDockWidget;
 class QPlainTextEdit;
@@ -34,6 +35,10 @@ public:
     void serialReceived(std::span<const std::uint8_t> bytes);
     // Writes both panes' buttons, histories and replies (after the window's own keys).
     bool saveSettings(ProfileFile& file) const;
+    // Reads them anew, replacing what the panes hold.
+    void loadSettings(const ProfileFile& file);
+    // Captions and messages in English (true) or Chinese.
+    void setEnglish(bool english);
 
     // The pane's parts, serial (0) or network (1), for the window and its tests.
     struct Pane {
@@ -61,8 +66,9 @@ protected:
 private:
     void attach(Pane& pane);
     void sendFocused(int index);
-    // Hands bytes to the pane's send path; the reason when they did not go.
-    std::string sendBytes(Pane& pane, std::span<const std::uint8_t> bytes);
+    // Hands bytes to the pane's send path; the reason, in `texts`, when they did not go.
+    QString sendBytes(Pane& pane, std::span<const std::uint8_t> bytes,
+                      const AutomationTexts& texts);
     void remember(Pane& pane);
     void recall(Pane& pane, bool older);
     void createSequencePanel();
@@ -73,6 +79,7 @@ private:
     void settleNet(const std::string& failure);
 
     TFormNet& m_form;
+    const AutomationTexts* m_texts;
     std::array<Pane, 2> m_panes;
     std::unique_ptr<PaneSequenceTransport> m_transport;
     SequencePanel* m_sequencePanel = nullptr;

@@ -152,6 +152,14 @@ QStringList byteOrderItems(bool english) {
     return {QStringLiteral("低字节在前"), QStringLiteral("高字节在前")};
 }
 
+QStringList appendedOrderItems(bool english) {
+    return QStringList{pick(english, "Usual byte order", "常用字节顺序")} + byteOrderItems(english);
+}
+
+QString announcedServersHint(bool english) {
+    return pick(english, "Servers announced on the local network", "本地网络上公布的服务器");
+}
+
 } // namespace BenchTexts
 
 #include "bench/ui/BevelButton.h"

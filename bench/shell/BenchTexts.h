@@ -36,6 +36,10 @@ TextTable paneControls();
 QStringList checksumItems(bool english);
 // The checksum's byte order list: low byte first, high byte first.
 QStringList byteOrderItems(bool english);
+// The appended checksum's order choices: its usual order, then those of byteOrderItems.
+QStringList appendedOrderItems(bool english);
+// The hint of the server address box's button listing announced servers.
+QString announcedServersHint(bool english);
 
 // Picks the English or the Chinese text.
 inline QString pick(bool english, const char* en, const char* zh) {

@@ -7,10 +7,22 @@ PanePlot::PanePlot(Prompts& prompts, QString title, QObject* parent)
 
 PanePlot::~PanePlot() = default;
 
-void PanePlot::open(bool english) {
-    if (!m_window) m_window = std::make_unique<PlotWindow>(m_prompts);
-    m_window->setEnglish(english);
-    m_window->setWindowTitle(PlotTexts::of(english).windowTitle + QStringLiteral(" - ") + m_title);
+void PanePlot::setEnglish(bool english) {
+    m_english = english;
+    if (m_window) showTexts();
+}
+
+void PanePlot::showTexts() {
+    m_window->setEnglish(m_english);
+    m_window->setWindowTitle(PlotTexts::of(m_english).windowTitle + QStringLiteral(" - ") +
+                             m_title);
+}
+
+void PanePlot::open() {
+    if (!m_window) {
+        m_window = std::make_unique<PlotWindow>(m_prompts);
+        showTexts();
+    }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

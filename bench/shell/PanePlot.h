@@ -20,15 +20,20 @@ public:
     PanePlot(Prompts& prompts, QString title, QObject* parent = nullptr);
     ~PanePlot() override;
 
-    // Shows the window (captions in English or Chinese), raised when it is open already.
-    void open(bool english);
+    // Shows the window, raised when it is open already.
+    void open();
+    // Captions in English (true) or Chinese, now and when the window opens.
+    void setEnglish(bool english);
     // Received bytes; ignored until the window was opened.
     void feed(const std::uint8_t* data, int len);
 
     PlotWindow* window() const { return m_window.get(); }
 
 private:
+    void showTexts();
+
     Prompts& m_prompts;
     QString m_title;
+    bool m_english = false;
     std::unique_ptr<PlotWindow> m_window;
 };

@@ -61,10 +61,10 @@ void TFormNet::createPlots() {
     M02->addSeparator();
     MN_PlotSerial = M02->addAction(QString::fromUtf8("串口数据绘图..."));
     MN_PlotSerial->setObjectName(QStringLiteral("MN_PlotSerial"));
-    connect(MN_PlotSerial, &QAction::triggered, this, [this] { SerialPlot->open(english()); });
+    connect(MN_PlotSerial, &QAction::triggered, SerialPlot, &PanePlot::open);
     MN_PlotNet = M02->addAction(QString::fromUtf8("网络数据绘图..."));
     MN_PlotNet->setObjectName(QStringLiteral("MN_PlotNet"));
-    connect(MN_PlotNet, &QAction::triggered, this, [this] { NetPlot->open(english()); });
+    connect(MN_PlotNet, &QAction::triggered, NetPlot, &PanePlot::open);
 }
 
 void TFormNet::flushFrames() {
@@ -85,7 +85,6 @@ ChecksumChoice TFormNet::appendedChecksum(int position, int order, int fixedByte
 void TFormNet::showChecksumOrders(SendPane& pane) {
     QComboBox* box = pane.checksumOrderBox;
     box->clear();
-    box->addItem(english() ? QStringLiteral("Usual byte order") : QStringLiteral("常用字节顺序"));
-    box->addItems(BenchTexts::byteOrderItems(english()));
+    box->addItems(BenchTexts::appendedOrderItems(english()));
     box->setCurrentIndex(std::clamp(*pane.checksumOrder, 0, box->count() - 1));
 }

@@ -1,9 +1,13 @@
 // Switching every caption and hint of the window between English and Chinese.
 
+#include "bench/shell/AnnouncedServerMenu.h"
+#include "bench/shell/BenchAutomation.h"
 #include "bench/shell/BenchTexts.h"
+#include "bench/shell/PanePlot.h"
 #include "bench/shell/Unitnet.h"
 #include "bench/ui/BevelButton.h"
 #include "bench/ui/RadioGroup.h"
+#include "bench/ui/TcmIPEdit.h"
 #include "bench/ui/TcmInfoDlg.h"
 #include "bench/ui/TcmTrayIcon.h"
 #include "platform/ProfileFile.h"
@@ -41,6 +45,11 @@ void TFormNet::ApplyLanguage(const QString& code) {
     BenchTexts::applyTexts(this, BenchTexts::paneControls(), en);
     for (RadioGroup* group : {RadioGroupChecksum, RadioGroupChecksum_L})
         group->setItems(BenchTexts::checksumItems(en));
+    // The quick-send rows, the Sequence panel, the plots and the server list keep their own texts.
+    m_automation->setEnglish(en);
+    SerialPlot->setEnglish(en);
+    NetPlot->setEnglish(en);
+    cmIPEdit_Local->findChild<AnnouncedServerMenu*>()->setEnglish(en);
 
     // The connect button and the port labels tell the socket's real state, not the table's.
     showNetCaptions();

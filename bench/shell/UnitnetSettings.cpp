@@ -200,6 +200,8 @@ void TFormNet::LoadSaveSettings(bool save) {
                          .value_or(CaptureFormat::AsShown);
     showOptionChecks();
     FramesMenu->choicesLoaded();
+    // At start-up the automation is made later and reads its keys itself.
+    if (m_automation) m_automation->loadSettings(file);
 }
 
 void TFormNet::showClientServer() {
