@@ -53,15 +53,15 @@ TEST_F(AutomationTest, EachButtonKindPutsItsBytesOnTheWire) {
     for (int i = 0; i < 4; ++i) {
         ASSERT_NE(bar(false)->button(i), nullptr);
         bar(false)->button(i)->click();
-        EXPECT_EQ(peer.readExactly(static_cast<int>(wire[i].size())).toHex(' '),
-                  wire[i].toHex(' '))
+        EXPECT_EQ(peer.readExactly(static_cast<int>(wire[i].size())).toHex(' '), wire[i].toHex(' '))
             << "button " << i;
     }
     EXPECT_EQ(form->NetSendCount, 4 + 4 + 8 + 4);
 }
 
 TEST_F(AutomationTest, FunctionKeysSendTheFocusedPanesButtons) {
-    startWith({{"QuickSendL1", "S|text|none||serial"}, {"QuickSend1", "N|text|none||net"},
+    startWith({{"QuickSendL1", "S|text|none||serial"},
+               {"QuickSend1", "N|text|none||net"},
                {"QuickSend2", "N2|text|none||second"}});
     openSerial();
     PlainSocket peer = connectClient();
@@ -121,6 +121,33 @@ TEST_F(AutomationTest, ButtonsAndHistorySurviveARestart) {
     EXPECT_EQ(again.readExactly(5), QByteArray("ping\r"));
 }
 
+TEST_F(AutomationTest, LoadSettingsReplacesButtonsHistoryAndReplies) {
+    startWith({{"QuickSendL1", "Old|text|none||old"}});
+    PlainSocket peer = connectClient();
+    {
+        ProfileFile file(settingsPath);
+        ASSERT_TRUE(file.removeKey(QStringLiteral("Options"), QStringLiteral("QuickSendL1")));
+        ASSERT_TRUE(file.writeString(QStringLiteral("Options"), QStringLiteral("QuickSend1"),
+                                     QStringLiteral("Ping|text|none||ping")));
+        ASSERT_TRUE(file.writeString(QStringLiteral("Options"), QStringLiteral("SendHistory1"),
+                                     QStringLiteral("text|from the file")));
+        ASSERT_TRUE(file.writeString(QStringLiteral("Options"), QStringLiteral("AutoReply1"),
+                                     QStringLiteral("on|text|0|PING|text|none||PONG")));
+    }
+    form->M0102->trigger();
+
+    EXPECT_EQ(bar(true)->button(0), nullptr); // gone from the file, gone from the pane
+    ASSERT_NE(bar(false)->button(0), nullptr);
+    EXPECT_EQ(bar(false)->button(0)->text(), QStringLiteral("Ping"));
+    form->MemoSend->clear();
+    QTest::keyClick(form->MemoSend, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(form->MemoSend->toPlainText(), QStringLiteral("from the file"));
+    peer.writeAll("PING");
+    EXPECT_EQ(peer.readExactly(4), QByteArray("PONG"));
+    bar(false)->button(0)->click();
+    EXPECT_EQ(peer.readExactly(4), QByteArray("ping"));
+}
+
 TEST_F(AutomationTest, APollingDeviceGetsOneReplyToEachPoll) {
     // Register 0 of device 1 holds 42; the reply carries its Modbus CRC.
     startWith({{"AutoReplyL1", "on|hex|0|01 03 00 00 00 01|hex|none|crc16-modbus|01 03 02 00 2A"}});
@@ -174,7 +201,8 @@ TEST_F(AutomationTest, TheSequencePanelRunsAScriptThroughTheNetworkPane) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(panel->results()->topLevelItem(i)->text(0), QStringLiteral("PASS"))
             << panel->results()->topLevelItem(i)->text(3).toStdString();
-    EXPECT_EQ(panel->summary()->text(), QStringLiteral("4 passed, 0 failed"));
+    // The window starts in Chinese; the step lines read as `tavrin --run` prints them.
+    EXPECT_EQ(panel->summary()->text(), QStringLiteral("4 项通过, 0 项失败"));
     // The dialogue shows in the network pane's receive box as usual.
     EXPECT_TRUE(shown(form->TextRecv).contains(QStringLiteral("68 65 6C 6C 6F")) ||
                 shown(form->TextRecv).contains(QStringLiteral("hello")));

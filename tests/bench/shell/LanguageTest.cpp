@@ -1,6 +1,11 @@
 #include "FormNetFixture.h"
 
+#include "bench/automation/QuickSendBar.h"
+#include "bench/automation/SequencePanel.h"
 #include "bench/net/cmSocket.h"
+#include "bench/plot/PlotWindow.h"
+#include "bench/shell/AnnouncedServerMenu.h"
+#include "bench/shell/PanePlot.h"
 #include "bench/ui/BevelButton.h"
 #include "bench/ui/RadioGroup.h"
 #include "bench/ui/TcmIPEdit.h"
@@ -9,13 +14,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
 
 using LanguageTest = FormNetTest;
 
@@ -36,8 +46,7 @@ TEST_F(LanguageTest, SwitchesEveryTableBothWaysAndRemembersTheChoice) {
     EXPECT_EQ(form->RadioGroupChecksum_L->itemIndex(), -1);
     QStringList toolBar;
     for (QToolButton* b : form->ToolBarMem->findChildren<QToolButton*>())
-        if (b->menu())
-            toolBar << b->text();
+        if (b->menu()) toolBar << b->text();
     EXPECT_EQ(toolBar, QStringList({"File(&F)", "Options(&O)", "Help(&H)"}));
     EXPECT_EQ(ProfileFile(settingsPath).readString("Options", "Language"), "0");
 
@@ -100,4 +109,93 @@ TEST_F(LanguageTest, MessagesFollowTheLanguageAndOneLanguageTextsStay) {
     form->M0202->trigger();
     form->N4->trigger();
     EXPECT_EQ(prompts.lastQuestion()->caption, "关于...");
+}
+
+TEST_F(LanguageTest, AddedFeaturesFollowTheSwitchBothWays) {
+    // A serial button, so that its refusal shows on the status line.
+    prompts.setNextAnswer(Prompts::IdYes);
+    form->close();
+    ASSERT_TRUE(
+        ProfileFile(settingsPath).writeString("Options", "QuickSendL1", "S|text|none||serial"));
+    start();
+    const auto bar = [this](const char* name) { return form->findChild<QuickSendBar*>(name); };
+    const auto action = [this](const char* name) {
+        return [this, name] { return form->findChild<QAction*>(name)->text(); };
+    };
+    const auto menu = [this](const char* name) {
+        return [this, name] { return form->findChild<QMenu*>(name)->title(); };
+    };
+    // The title of the dialog a click opens, closed again unchanged.
+    const auto dialogTitle = [this](QAbstractButton* opener) {
+        return [this, opener] {
+            QString title;
+            prompts.setNextModal([&title](QDialog& dialog) {
+                title = dialog.windowTitle();
+                return int(QDialog::Rejected);
+            });
+            opener->click();
+            return title;
+        };
+    };
+    form->MN_PlotSerial->trigger();
+    const struct Row {
+        const char* what;
+        std::function<QString()> shown;
+        const char* english;
+        const char* chinese;
+    } rows[] = {
+        {"frame gap", menu("MN_FrameGap"), "Frame gap", "帧间隔"},
+        {"sent data", action("MN_ShowSent"), "Show sent data", "显示发送数据"},
+        {"frame check", menu("MN_CheckFrames"), "Check received frames", "校验接收帧"},
+        {"raw capture", action("MN_Capture_raw"), "Raw bytes", "原始字节"},
+        {"log capture", action("MN_Capture_log"), "Time-stamped log", "带时间戳的日志"},
+        {"plot item", action("MN_PlotNet"), "Plot network data...", "网络数据绘图..."},
+        {"plot window", [this] { return form->SerialPlot->window()->windowTitle(); }, "Plot - COM",
+         "曲线图 - COM"},
+        {"dump view", [this] { return form->CheckBox_ReceiveShowDump_L->text(); }, "Hex dump",
+         "十六进制转储"},
+        {"buttons", [&] { return bar("QuickSendBarL")->editButton()->text(); }, "Buttons...",
+         "按钮..."},
+        {"replies hint", [&] { return bar("QuickSendBar")->repliesButton()->toolTip(); },
+         "Automatic replies to received frames", "收到的数据帧的自动应答"},
+        {"button refused",
+         [&] {
+             bar("QuickSendBarL")->button(0)->click();
+             return form->HintLabelL->text();
+         },
+         "S: the serial port is not open", "S: 串口没有打开"},
+        {"button editor", dialogTitle(bar("QuickSendBar")->editButton()), "Quick-send buttons",
+         "快捷发送按钮"},
+        {"reply editor", dialogTitle(bar("QuickSendBarL")->repliesButton()), "Automatic replies",
+         "自动应答"},
+        {"sequence item", action("MN_SequencePanel"), "Sequence", "测试序列"},
+        {"sequence run", [this] { return form->findChild<SequencePanel*>()->runButton()->text(); },
+         "Run", "运行"},
+        {"sequence column",
+         [this] { return form->findChild<SequencePanel*>()->results()->headerItem()->text(3); },
+         "Step", "步骤"},
+        {"announced servers",
+         [this] {
+             return form->cmIPEdit_Local->findChild<AnnouncedServerMenu*>()->button()->toolTip();
+         },
+         "Servers announced on the local network", "本地网络上公布的服务器"},
+        {"byte order",
+         [this] {
+             QString first;
+             prompts.setNextModal([&first](QDialog& dialog) {
+                 first = dialog.findChild<QComboBox*>("ComboBox_ChecksumOrder_L")->itemText(0);
+                 return int(Prompts::IdNo);
+             });
+             form->CheckBox_SendAutoChecksum_L->setChecked(false);
+             form->CheckBox_SendAutoChecksum_L->setChecked(true);
+             return first;
+         },
+         "Usual byte order", "常用字节顺序"},
+    };
+    for (const bool english : {true, false}) {
+        (english ? form->M0201 : form->M0202)->trigger();
+        for (const Row& row : rows)
+            EXPECT_EQ(row.shown(), QString::fromUtf8(english ? row.english : row.chinese))
+                << row.what;
+    }
 }
