@@ -27,7 +27,11 @@ SequencePanel::SequencePanel(Prompts& prompts, SequenceTransport& transport,
     m_results = new QTreeWidget;
     m_results->setObjectName(QStringLiteral("SequenceResults"));
     m_results->setRootIsDecorated(false);
+    // The result, time and line columns as narrow as their texts: the step takes the rest.
+    m_results->setColumnCount(4);
     m_results->header()->setStretchLastSection(true);
+    for (int column = 0; column < 3; ++column)
+        m_results->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("SequenceSummary"));
     m_summary->setWordWrap(true);
