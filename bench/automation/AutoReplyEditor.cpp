@@ -61,6 +61,7 @@ AutoReplyEditor::AutoReplyEditor(std::vector<AutoReplyRule> rules, const Automat
     body->addWidget(m_list, 1);
     body->addLayout(right, 2);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    texts.nameButtons(box);
     auto* column = new QVBoxLayout(this);
     column->addLayout(body, 1);
     column->addWidget(m_fault);
@@ -98,8 +99,8 @@ AutoReplyEditor::AutoReplyEditor(std::vector<AutoReplyRule> rules, const Automat
 
 QString AutoReplyEditor::rowText(const AutoReplyRule& rule) const {
     return QStringLiteral("%1 %2 -> %3 (%4)")
-        .arg(rule.on ? QStringLiteral("[on] ") : QStringLiteral("[off]"),
-             QString::fromStdString(rule.pattern), QString::fromStdString(rule.reply.data))
+        .arg(rule.on ? m_texts.rowOn : m_texts.rowOff, QString::fromStdString(rule.pattern),
+             QString::fromStdString(rule.reply.data))
         .arg(rule.count);
 }
 

@@ -1,5 +1,8 @@
 #include "bench/automation/AutomationTexts.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
+
 const AutomationTexts& AutomationTexts::of(bool english) {
     static const AutomationTexts English{
         QStringLiteral("Buttons..."),
@@ -23,6 +26,11 @@ const AutomationTexts& AutomationTexts::of(bool english) {
         QStringLiteral("Line end"),
         QStringLiteral("Checksum"),
         QStringLiteral("None"),
+
+        QStringLiteral("OK"),
+        QStringLiteral("Cancel"),
+        QStringLiteral("[on] "),
+        QStringLiteral("[off]"),
 
         QStringLiteral("Quick-send buttons"),
         QStringLiteral("Name"),
@@ -75,6 +83,11 @@ const AutomationTexts& AutomationTexts::of(bool english) {
         QStringLiteral("校验"),
         QStringLiteral("无"),
 
+        QStringLiteral("确定"),
+        QStringLiteral("取消"),
+        QStringLiteral("[启用]"),
+        QStringLiteral("[停用]"),
+
         QStringLiteral("快捷发送按钮"),
         QStringLiteral("名称"),
         QStringLiteral("按钮 %1"),
@@ -104,4 +117,9 @@ const AutomationTexts& AutomationTexts::of(bool english) {
         QStringLiteral("%1 项通过, %2 项失败"),
     };
     return english ? English : Chinese;
+}
+
+void AutomationTexts::nameButtons(QDialogButtonBox* box) const {
+    box->button(QDialogButtonBox::Ok)->setText(ok);
+    box->button(QDialogButtonBox::Cancel)->setText(cancel);
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QDialogButtonBox;
+
 // The captions, hints and messages of the quick-send buttons, the automatic replies and the
 // Sequence panel in English or Chinese, chosen like the bench window's. What a sequence reports
 // about its steps (PASS, FAIL, the step's words and reasons) reads as `tavrin --run` prints it.
@@ -31,6 +33,12 @@ struct AutomationTexts {
     QString lineEnd;
     QString checksum;
     QString none;
+
+    // The two editors.
+    QString ok;
+    QString cancel;
+    QString rowOn; // a reply row's switch as its list shows it
+    QString rowOff;
 
     // The button editor.
     QString buttonEditorTitle;
@@ -63,4 +71,6 @@ struct AutomationTexts {
     QString summary; // %1 passed, %2 failed
 
     static const AutomationTexts& of(bool english);
+    // Captions the OK and Cancel buttons of an editor.
+    void nameButtons(QDialogButtonBox* box) const;
 };

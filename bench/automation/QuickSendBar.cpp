@@ -26,9 +26,14 @@ QuickSendBar::QuickSendBar(const AutomationTexts& texts, QWidget* parent) : QWid
     m_replies = makeButton(QStringLiteral("QuickSendReplies"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    m_grid = new QGridLayout;
+    // The buttons' room takes the row's width even while it is empty, so that the editor and
+    // reply buttons stay at the right end.
+    auto* room = new QWidget;
+    room->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_grid = new QGridLayout(room);
+    m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(2);
-    row->addLayout(m_grid, 1);
+    row->addWidget(room, 1);
     row->addWidget(m_edit, 0, Qt::AlignTop);
     row->addWidget(m_replies, 0, Qt::AlignTop);
     connect(m_edit, &QToolButton::clicked, this, &QuickSendBar::editRequested);

@@ -36,6 +36,7 @@ QuickSendEditor::QuickSendEditor(std::vector<QuickSendButton> buttons, const Aut
     body->addWidget(m_list, 1);
     body->addLayout(right, 2);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    texts.nameButtons(box);
     auto* column = new QVBoxLayout(this);
     column->addLayout(body, 1);
     column->addWidget(m_fault);
