@@ -52,8 +52,11 @@ void AutoReplier::take(std::span<const std::uint8_t> bytes, const std::string& s
     if (m_frames.hasOpenFrame()) {
         m_open.insert(m_open.end(), bytes.begin(), bytes.end());
         if (m_open.size() > m_frames.rules().maxBytes) m_open.clear(); // split by length
-        // A frame that holds its pattern is answered at once, and the reply ends it.
-        if (answer(m_open)) m_frames.flush();
+        // Each occurrence of a pattern is answered at once and used up, so that polls which
+        // reach one read together still get a reply each; what follows waits for more bytes.
+        while (const std::optional<std::size_t> end = answer(m_open))
+            m_open.erase(m_open.begin(), m_open.begin() + static_cast<std::ptrdiff_t>(*end));
+        if (m_open.empty()) m_frames.flush();
     }
     armGapTimer();
 }
@@ -69,10 +72,12 @@ void AutoReplier::armGapTimer() {
     m_gapTimer.start(static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
 }
 
-bool AutoReplier::answer(std::span<const std::uint8_t> frame) {
+std::optional<std::size_t> AutoReplier::answer(std::span<const std::uint8_t> frame) {
     for (std::size_t row = 0; row < m_matchers.size(); ++row) {
         const Matcher* matcher = m_matchers[row].get();
-        if (!matcher || !matcher->expectation->matchEnd(frame)) continue;
+        if (!matcher) continue;
+        const std::optional<std::size_t> end = matcher->expectation->matchEnd(frame);
+        if (!end) continue;
         ++m_rules[row].count;
         Q_EMIT replied(static_cast<int>(row));
         const int delay = m_rules[row].delayMs;
@@ -82,7 +87,8 @@ bool AutoReplier::answer(std::span<const std::uint8_t> frame) {
             // The bytes travel with the timer: a change of rows meanwhile does not alter them.
             QTimer::singleShot(delay, this, [this, reply = matcher->reply] { m_send(reply); });
         }
-        return true;
+        // An empty match would answer the same bytes forever: it uses up the whole frame.
+        return *end > 0 ? *end : frame.size();
     }
-    return false;
+    return std::nullopt;
 }

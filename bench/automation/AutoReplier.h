@@ -2,9 +2,10 @@
 
 // A pane's automatic replies at work. Received bytes are grouped into frames of their own
 // here (a frame ends after FrameGap without bytes, or when the sender changes), whatever the
-// receive display does with them. The first switched-on row whose pattern a frame holds
-// answers it, once, after its delay: one frame never gets more than one reply, so a reply
-// that comes back (an echo) cannot answer itself faster than frames arrive.
+// receive display does with them. The first switched-on row whose pattern the open frame
+// holds answers it, once, after its delay, and the bytes up to the match's end are used up:
+// each occurrence gets one reply (polls that reach one read together get one each), and a
+// reply that comes back (an echo) cannot answer itself faster than it is received.
 // One thread, the one with the event loop the pane runs on.
 
 #include "bench/automation/AutoReplyRule.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,8 +47,8 @@ private:
     struct Matcher;
 
     void armGapTimer();
-    // Answers with the first row the bytes match; false when none does.
-    bool answer(std::span<const std::uint8_t> frame);
+    // Answers with the first row the bytes match; where the match ends, nothing when none does.
+    std::optional<std::size_t> answer(std::span<const std::uint8_t> frame);
 
     Sender m_send;
     std::vector<AutoReplyRule> m_rules;

@@ -170,6 +170,17 @@ TEST_F(AutomationTest, APollingDeviceGetsOneReplyToEachPoll) {
     EXPECT_EQ(answers.count(reply), Polls);
 }
 
+TEST_F(AutomationTest, PollsThatArriveTogetherGetAReplyEach) {
+    startWith({{"AutoReplyL1", "on|hex|0|01 03 00 00 00 01|hex|none|crc16-modbus|01 03 02 00 2A"}});
+    openSerial();
+    const QByteArray poll = QByteArray::fromHex("010300000001840A");
+    const QByteArray reply = QByteArray::fromHex("010302002A");
+    // One write, so the port reads both polls as one chunk.
+    ASSERT_TRUE(pty.send(poll + poll));
+    pumpEvents(300);
+    EXPECT_EQ(pty.receiveFor(200).count(reply), 2);
+}
+
 TEST_F(AutomationTest, ARegexRowAnswersAndASwitchedOffRowStaysQuiet) {
     startWith({{"AutoReply1", "off|text|0|PING|text|none||PONG"},
                {"AutoReply2", "on|regex|0|^T=\\d+$|text|crlf||ACK"}});
