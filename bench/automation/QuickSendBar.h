@@ -1,7 +1,8 @@
 #pragma once
 
-// A pane's row of quick-send buttons (two rows of twelve at most, F1-F12 being the first
-// twelve), with the buttons that open the button editor and the automatic replies.
+// A pane's rows of quick-send buttons (twelve a row at most, F1-F12 being the first twelve;
+// fewer a row where the pane is narrow, so that names stay readable), with the buttons that
+// open the button editor and the automatic replies.
 
 #include "bench/automation/QuickSendData.h"
 
@@ -32,8 +33,16 @@ Q_SIGNALS:
     void editRequested();
     void repliesRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Puts the buttons into rows that fit the room's width.
+    void arrange();
+
+    QWidget* m_room;
     QGridLayout* m_grid;
+    int m_columns = 0;
     QToolButton* m_edit;
     QToolButton* m_replies;
     std::vector<QToolButton*> m_buttons;
