@@ -8,25 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 . docs/shoot-window.sh
-ensure_packages "${BUILD_PACKAGES[@]}" xvfb x11-utils xdotool imagemagick fonts-wqy-microhei \
-  iproute2
-[ -x build/bench/tavrin ] || configure_and_build build
-if [ "$(id -u)" -eq 0 ] && [ -z "${SHOTS_IN_OWN_NETWORK:-}" ]; then
-  exec unshare -n env SHOTS_IN_OWN_NETWORK=1 "$0" "$@"
-fi
-[ -n "${SHOTS_IN_OWN_NETWORK:-}" ] && ip link set lo up
-
-work=$(mktemp -d)
-cp build/bench/tavrin "$work/tavrin"
-mkdir -p "$work/comports" "$work/config"
-start_display 1500x760
-helpers=()
-trap 'kill "$xvfb_pid" "${helpers[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-click() {
-  DISPLAY=$display xdotool mousemove "$1" "$2" click 1
-  sleep 0.5
-}
+prepare_bench_shots "$0" 1500x760 "$@"
 
 # The echo device: whatever a client sends comes back.
 port=$((40000 + RANDOM % 20000))

@@ -7,30 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 . docs/shoot-window.sh
-ensure_packages "${BUILD_PACKAGES[@]}" xvfb x11-utils xdotool imagemagick fonts-wqy-microhei \
-  iproute2
-configure_and_build build
-# The pictures are taken in a network of their own where only loopback is up, so the bench's
-# default address, and the peer that talks to it, never touch a real interface.
-if [ "$(id -u)" -eq 0 ] && [ -z "${SHOTS_IN_OWN_NETWORK:-}" ]; then
-  exec unshare -n env SHOTS_IN_OWN_NETWORK=1 "$0" "$@"
-fi
-[ -n "${SHOTS_IN_OWN_NETWORK:-}" ] && ip link set lo up
-
-work=$(mktemp -d)
-# A copy of the program keeps its settings beside itself, away from the user's own; its ports
-# live in a folder of their own.
-cp build/bench/tavrin "$work/tavrin"
-mkdir -p "$work/comports" "$work/config"
-start_display
-helpers=()
-trap 'kill "$xvfb_pid" "${helpers[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-# click <x> <y>: a left click on the window, which sits at the top left of the display.
-click() {
-  DISPLAY=$display xdotool mousemove "$1" "$2" click 1
-  sleep 0.5
-}
+prepare_bench_shots "$0" "" "$@"
 
 shoot() { # language code, picture name
   local port=$((40000 + RANDOM % 20000))

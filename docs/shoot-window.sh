@@ -33,3 +33,32 @@ shoot_window() {
   DISPLAY=$display import -window root -crop "${geometry%%+*}+0+0" +repage "docs/$2"
   echo "docs/$2"
 }
+
+# prepare_bench_shots <script> [display size] [arguments...]: what every picture of the bench
+# needs first: the packages, a built program, a network of its own where only loopback is up
+# (so the bench's default address and its peers never touch a real interface), a work folder
+# holding a copy of the program (it keeps its settings beside itself, away from the user's)
+# with its own port folder, and a display. Leaves $work and $helpers (pids ended on exit).
+prepare_bench_shots() {
+  local script=$1 size=${2:-}
+  shift 2 || shift $#
+  ensure_packages "${BUILD_PACKAGES[@]}" xvfb x11-utils xdotool imagemagick fonts-wqy-microhei \
+    iproute2
+  configure_and_build build
+  if [ "$(id -u)" -eq 0 ] && [ -z "${SHOTS_IN_OWN_NETWORK:-}" ]; then
+    exec unshare -n env SHOTS_IN_OWN_NETWORK=1 "$script" "$@"
+  fi
+  [ -n "${SHOTS_IN_OWN_NETWORK:-}" ] && ip link set lo up
+  work=$(mktemp -d)
+  cp build/bench/tavrin "$work/tavrin"
+  mkdir -p "$work/comports" "$work/config"
+  start_display $size
+  helpers=()
+  trap 'kill "$xvfb_pid" "${helpers[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+}
+
+# click <x> <y>: a left click on the window, which sits at the top left of the display.
+click() {
+  DISPLAY=$display xdotool mousemove "$1" "$2" click 1
+  sleep 0.5
+}
