@@ -1,12 +1,12 @@
 #include "bench/automation/AutoReplyEditor.h"
 
 #include "bench/automation/AutomationTexts.h"
+#include "bench/automation/ListEditorFrame.h"
 #include "bench/automation/OrderedListPanel.h"
 #include "bench/automation/QuickSendDataForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,10 +39,7 @@ AutoReplyEditor::AutoReplyEditor(std::vector<AutoReplyRule> rules, const Automat
     m_delay->setSuffix(texts.delayUnit);
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("Count"));
-    m_fault = new QLabel;
-    m_fault->setObjectName(QStringLiteral("Fault"));
-    m_fault->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_fault->setWordWrap(true);
+    m_fault = makeFaultLine();
 
     auto* when = new QFormLayout;
     when->addRow(QString(), m_on);
@@ -56,18 +53,7 @@ AutoReplyEditor::AutoReplyEditor(std::vector<AutoReplyRule> rules, const Automat
     right->addLayout(when);
     right->addWidget(replyBox);
     right->addWidget(m_count);
-    right->addStretch();
-    auto* body = new QHBoxLayout;
-    body->addWidget(m_list, 1);
-    body->addLayout(right, 2);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    texts.nameButtons(box);
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(body, 1);
-    column->addWidget(m_fault);
-    column->addWidget(box);
-    connect(box, &QDialogButtonBox::accepted, this, &AutoReplyEditor::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &AutoReplyEditor::reject);
+    layOutListEditor(*this, m_list, right, m_fault, texts);
 
     connect(m_list, &OrderedListPanel::addClicked, this, [this] {
         m_rules.push_back({});

@@ -1,10 +1,10 @@
 #include "bench/automation/QuickSendEditor.h"
 
 #include "bench/automation/AutomationTexts.h"
+#include "bench/automation/ListEditorFrame.h"
 #include "bench/automation/OrderedListPanel.h"
 #include "bench/automation/QuickSendDataForm.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,27 +22,13 @@ QuickSendEditor::QuickSendEditor(std::vector<QuickSendButton> buttons, const Aut
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("Name"));
     m_form = new QuickSendDataForm(texts);
-    m_fault = new QLabel;
-    m_fault->setObjectName(QStringLiteral("Fault"));
-    m_fault->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_fault->setWordWrap(true);
+    m_fault = makeFaultLine();
     auto* fields = new QFormLayout;
     fields->addRow(texts.name, m_name);
     auto* right = new QVBoxLayout;
     right->addLayout(fields);
     right->addWidget(m_form);
-    right->addStretch();
-    auto* body = new QHBoxLayout;
-    body->addWidget(m_list, 1);
-    body->addLayout(right, 2);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    texts.nameButtons(box);
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(body, 1);
-    column->addWidget(m_fault);
-    column->addWidget(box);
-    connect(box, &QDialogButtonBox::accepted, this, &QuickSendEditor::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QuickSendEditor::reject);
+    layOutListEditor(*this, m_list, right, m_fault, texts);
 
     connect(m_list, &OrderedListPanel::addClicked, this, [this, newButton = texts.newButton] {
         m_buttons.push_back({newButton.arg(m_buttons.size() + 1).toStdString(), {}});
