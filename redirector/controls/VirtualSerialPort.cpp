@@ -1,6 +1,7 @@
 #include "redirector/controls/VirtualSerialPort.h"
 
 #include "platform/SharedTimer.h"
+#include "redirector/controls/DeviceOpenWatcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,8 +22,10 @@
 namespace {
 
 constexpr int HighestPortNumber = 256;
-// How often a closed port looks whether a program has opened it.
+// How often a closed port looks whether a program has opened it: often when nothing reports
+// opens, seldom as a safety net when the shared watcher does.
 constexpr int OpenerPollMs = 50;
+constexpr int WatchedOpenerPollMs = 1000;
 // Beyond this much unread input the port stops reading: the writing program waits.
 constexpr qsizetype MaxWaitingBytes = 1024 * 1024;
 // Beyond this much undelivered output, write() takes no more.
@@ -74,7 +77,6 @@ VirtualSerialPort::VirtualSerialPort(PortMap map, QObject* parent)
     : QObject(parent), m_map(std::move(map)) {
     // Every idle port looks at the same moments, on one timer.
     m_openerPoll = new SharedTimer(this);
-    m_openerPoll->setInterval(OpenerPollMs);
     m_openerPoll->onTimeout([this] { lookForOpener(); });
 }
 
@@ -109,7 +111,11 @@ bool VirtualSerialPort::create(const QString& portName) {
     m_writeNotifier->setEnabled(false);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &VirtualSerialPort::onReadable);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &VirtualSerialPort::onWritable);
+    if (DeviceOpenWatcher* watcher = DeviceOpenWatcher::shared())
+        m_openWatch = watcher->watch(slavePath, [this] { lookForOpener(); });
+    m_openerPoll->setInterval(m_openWatch ? WatchedOpenerPollMs : OpenerPollMs);
     m_openerPoll->start();
+    lookForOpener(); // a program that opened the slave before the watch began
     return true;
 }
 
@@ -128,6 +134,10 @@ bool VirtualSerialPort::deletePort() {
 
 void VirtualSerialPort::releasePort() {
     m_openerPoll->stop();
+    if (m_openWatch) {
+        if (DeviceOpenWatcher* watcher = DeviceOpenWatcher::shared()) watcher->unwatch(m_openWatch);
+        m_openWatch = 0;
+    }
     // Also reached from a notifier's own report: they go once that report is over.
     for (QSocketNotifier* notifier : {m_readNotifier, m_writeNotifier}) {
         if (!notifier) continue;
@@ -144,7 +154,7 @@ void VirtualSerialPort::releasePort() {
 }
 
 void VirtualSerialPort::lookForOpener() {
-    if (exists() && !hungUp(m_master)) becameOpened();
+    if (exists() && !m_opened && !hungUp(m_master)) becameOpened();
 }
 
 void VirtualSerialPort::becameOpened() {

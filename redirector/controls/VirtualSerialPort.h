@@ -15,7 +15,8 @@ class SharedTimer;
 // it; deleting the port removes the link. The line is raw: bytes pass untouched both ways.
 //
 // "Opened" tells whether another program has the slave open; it is read from the master's
-// hang-up state (watched while the port is closed, noticed on reading while it is open).
+// hang-up state (looked at when the shared DeviceOpenWatcher reports an open of the slave, and
+// now and then besides, while the port is closed; noticed on reading while it is open).
 // What that program writes waits here until read; what is written here goes to it, and what
 // the pseudo-terminal does not take at once waits and follows.
 //
@@ -89,6 +90,7 @@ private:
     bool m_notifications = false;
     bool m_opened = false;
     SharedTimer* m_openerPoll = nullptr;
+    int m_openWatch = 0; // DeviceOpenWatcher's handle, 0 without one
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
     QByteArray m_waiting;

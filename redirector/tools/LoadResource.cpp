@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,13 +54,44 @@ void setToolTipFromNumber(QWidget* widget) {
     if (!text.isNull()) widget->setToolTip(text);
 }
 
+// Swallows the font change event of the widget it filters.
+class FontChangeFilter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->type() == QEvent::FontChange;
+    }
+};
+
+bool hasDropDown(const QComboBox* combo) {
+    const QObjectList children = combo->children();
+    return std::any_of(children.begin(), children.end(), [](const QObject* child) {
+        return child->isWidgetType() && static_cast<const QWidget*>(child)->isWindow();
+    });
+}
+
+// A combo box answers a font change by building its drop-down list, which costs more than the
+// rest of the box and is seldom opened. One not shown yet and without that list takes the font
+// without the event: nothing is laid out yet, and the list, built when first needed, takes the
+// box's font then.
+void setFont(QWidget* control, const QFont& font) {
+    auto* combo = qobject_cast<QComboBox*>(control);
+    if (!combo || combo->testAttribute(Qt::WA_WState_Polished) || hasDropDown(combo)) {
+        control->setFont(font);
+        return;
+    }
+    FontChangeFilter quiet;
+    combo->installEventFilter(&quiet);
+    combo->setFont(font);
+    combo->removeEventFilter(&quiet);
+}
+
 // Children would inherit a font given to their container; fixing each child's font as it is
 // now keeps the design font of the controls that have no tag of their own.
 void keepChildFonts(QWidget* container) {
     for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         QFont font = child->font();
         font.setResolveMask(QFont::AllPropertiesResolved);
-        child->setFont(font);
+        setFont(child, font);
     }
 }
 
@@ -132,8 +166,8 @@ void applyToCaptionedControl(QWidget* control, const QFont& font) {
 void applyToControl(QWidget* control, const QFont& font) {
     if (auto* label = qobject_cast<QLabel*>(control))
         applyToLabel(label, font);
-    else if (auto* combo = qobject_cast<QComboBox*>(control))
-        combo->setFont(font);
+    else if (qobject_cast<QComboBox*>(control))
+        setFont(control, font);
     else if (auto* tabs = qobject_cast<QTabBar*>(control))
         applyToTabStrip(tabs, font);
     else if (auto* toolbar = qobject_cast<QToolBar*>(control))

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <type_traits>
 #include <vector>
@@ -141,6 +142,41 @@ TEST_F(LoadResourceTest, ComboBoxGetsTheFontOnly) {
     EXPECT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->itemText(0), "None");
     EXPECT_EQ(combo->currentText(), "COM7");
+}
+
+bool hasDropDown(const QComboBox* combo) {
+    const QList<QWidget*> children = combo->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(children.begin(), children.end(),
+                       [](const QWidget* child) { return child->isWindow(); });
+}
+
+// Hundreds of session windows each have several lists that are seldom opened: their drop-down
+// lists are built when first needed, and then show the caption font like those built before.
+TEST_F(LoadResourceTest, ComboBoxDropDownListsShowTheCaptionFont) {
+    auto* unopened = new QComboBox(m_frame);
+    auto* opened = new QComboBox(m_central);
+    for (QComboBox* combo : {unopened, opened})
+        combo->addItems({"COM1", "COM256"});
+    opened->view(); // its list exists before the strings are applied
+
+    ApplyResourceStrings(&m_window);
+
+    EXPECT_FALSE(hasDropDown(unopened));
+    for (QComboBox* combo : {unopened, opened}) {
+        expectCaptionFont(combo);
+        expectCaptionFont(combo->view());
+    }
+
+    // On a window already shown, the box is measured again for its new font.
+    QWidget window;
+    auto* shown = new QComboBox(&window);
+    shown->addItems({"COM1", "COM256"});
+    shown->setFont(QFont("Serif", 30));
+    window.show();
+    const int largeHeight = shown->sizeHint().height();
+    ApplyResourceStrings(&window);
+    expectCaptionFont(shown);
+    EXPECT_LT(shown->sizeHint().height(), largeHeight);
 }
 
 TEST_F(LoadResourceTest, MenuItemsWithNumbersGetTheirCaptions) {
