@@ -47,8 +47,10 @@ build_tree() {
   for target in "$@"; do
     targets+=(--target "$target")
   done
+  # The preprocessor mode: several checkouts share the cache, and a header's path may name
+  # another file in each of them.
   CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true} \
-    cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
+    CCACHE_NODIRECT=${CCACHE_NODIRECT:-true} cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
 }
 
 # configure_and_build <build dir> [extra cmake arguments...]
