@@ -157,6 +157,10 @@ const SessionKey Keys[] = {
     promptKey<&OptionTransfer::AllowedClients>("AllowedClients", ""),
     optionKey<&OptionTransfer::MaxClients>("MaxClients", 0),
     optionKey<&OptionTransfer::Announce>("Announce", 0),
+
+    // Monitoring: the name in the caption (the box keeps 40 characters) and the trace file.
+    textKey<&frmDocument::txtSessionName>("SessionName"),
+    textKey<&frmDocument::txtTraceFile>("TraceFile"),
 };
 
 } // namespace
