@@ -9,6 +9,7 @@
 #include "redirector/controls/SocketArray.h"
 #include "redirector/controls/VirtualSerialPort.h"
 #include "redirector/monitor/SessionMonitor.h"
+#include "redirector/monitor/SessionStatus.h"
 #include "redirector/net/ClientAdmission.h"
 #include "redirector/net/TlsSettings.h"
 #include "redirector/session/ByteBuffer.h"
@@ -183,6 +184,8 @@ public:
     int sessionNumber() const;
     // The trace file with %n and %p filled in; empty when off.
     QString tracePath() const;
+    // What `norvex --status` reports of this session, numbered `number`.
+    SessionStatus statusReport(int number);
     // Closes a client of a server session as the client list's Disconnect does.
     void disconnectClient(int index);
 

@@ -9,6 +9,8 @@
 #include "redirector/tools/GlobalSettings.h"
 #include "redirector/tools/StringTable.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,4 +119,26 @@ void frmDocument::disconnectClient(int index) {
         ErrorLog::shared().append(QStringLiteral("Client disconnected by the user: ") + endpoint,
                                   errorLogSessionText());
     Winsock1_Close(index);
+}
+
+SessionStatus frmDocument::statusReport(int number) {
+    SessionStatus report;
+    report.number = number;
+    report.name = txtSessionName->text().toStdString();
+    if (Combo2->currentIndex() > 0) report.port = Combo2->currentText().toStdString();
+    const bool server = TCPOption[1]->isChecked();
+    report.mode = chkUDP->isChecked() ? "udp" : server ? "tcp-server" : "tcp-client";
+    report.active = isActive();
+    // While listening, the port the system chose for a box that asks for port 0.
+    const QString port =
+        report.active && server ? QString::number(Winsock1[0].localPort()) : PortNumber->text();
+    report.address =
+        ((server ? LocalIP->currentText() : IPAddress->text()) + u':' + port).toStdString();
+    report.status = StatusBar1[1]->text().toStdString();
+    const SessionCounters& counters = m_monitor.counters();
+    for (const auto& [index, client] : counters.clients)
+        report.clients.push_back(client);
+    report.bytesToNetwork = counters.bytesToNetwork;
+    report.bytesToSerial = counters.bytesToSerial;
+    return report;
 }
