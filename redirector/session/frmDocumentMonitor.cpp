@@ -132,8 +132,9 @@ SessionStatus frmDocument::statusReport(int number) {
     // While listening, the port the system chose for a box that asks for port 0.
     const QString port =
         report.active && server ? QString::number(Winsock1[0].localPort()) : PortNumber->text();
-    report.address =
-        ((server ? LocalIP->currentText() : IPAddress->text()) + u':' + port).toStdString();
+    QString host = server ? LocalIP->currentText() : IPAddress->text();
+    if (host.contains(u':')) host = u'[' + host + u']'; // "[::]:2000"
+    report.address = (host + u':' + port).toStdString();
     report.status = StatusBar1[1]->text().toStdString();
     const SessionCounters& counters = m_monitor.counters();
     for (const auto& [index, client] : counters.clients)

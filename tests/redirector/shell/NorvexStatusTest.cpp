@@ -12,10 +12,11 @@
 
 namespace {
 
-// A named TCP server on a virtual COM4 and a UDP session on a virtual COM5, both on loopback.
+// A named TCP server on every address for a virtual COM4, and a UDP session on loopback for a
+// virtual COM5.
 const QByteArray TwoSessions = "[Velmar]\nNumSessions=2\n"
                                "[Session1]\nConnector=4\nCreateVirtualPort=1\nTCPOption=1\n"
-                               "LocalIP=127.0.0.1\nPortNumber=0\nAutoActivate=1\n"
+                               "LocalIP=::\nPortNumber=0\nAutoActivate=1\n"
                                "SessionName=Scale \"A\"\n"
                                "[Session2]\nConnector=5\nCreateVirtualPort=1\nUseUDP=1\n"
                                "TCPOption=1\nLocalIP=127.0.0.1\nPortNumber=0\nAutoActivate=1\n";
@@ -83,7 +84,8 @@ TEST_F(NorvexStatusTest, JsonAndLinesShowSessionsClientsAndExactCounts) {
     const QJsonArray listed = QJsonDocument::fromJson(first.out).object()["sessions"].toArray();
     ASSERT_EQ(listed.size(), 2) << first.out.toStdString();
     const QString server = listed[0].toObject()["address"].toString();
-    const auto port = std::uint16_t(server.section(u':', 1).toUInt());
+    EXPECT_TRUE(server.startsWith(QStringLiteral("[::]:"))) << server.toStdString();
+    const auto port = std::uint16_t(server.section(u':', -1).toUInt());
     ASSERT_NE(port, 0) << server.toStdString();
 
     Endpoint device = Endpoint::openDevice(linkPath(4));
