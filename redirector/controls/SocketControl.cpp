@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <netinet/tcp.h>
 #include <set>
 #include <sys/socket.h>
@@ -23,6 +24,7 @@ namespace {
 constexpr int WsaEInval = 10022;
 constexpr int WsaEDestAddrReq = 10039;
 constexpr int WsaEOpNotSupp = 10045;
+constexpr int WsaEAfNoSupport = 10047;
 constexpr int WsaEIsConn = 10056;
 constexpr int WsaENotConn = 10057;
 constexpr int HighestPort = 65535;
@@ -45,6 +47,26 @@ std::set<int>& offeredConnections() {
 QString dotted(const in_addr& address) {
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &address, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+// The address of an IPv4 or IPv6 endpoint: an IPv4 peer of a dual-stack listener (mapped,
+// "::ffff:127.0.0.1") reads as its plain IPv4 address.
+QString addressText(const sockaddr_storage& endpoint, int& port) {
+    if (endpoint.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(endpoint);
+        port = ntohs(v4.sin_port);
+        return dotted(v4.sin_addr);
+    }
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(endpoint);
+    port = ntohs(v6.sin6_port);
+    if (IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr)) {
+        in_addr v4{};
+        std::memcpy(&v4, v6.sin6_addr.s6_addr + 12, sizeof v4);
+        return dotted(v4);
+    }
+    char text[INET6_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
     return QString::fromLatin1(text);
 }
 
@@ -106,10 +128,15 @@ bool SocketControl::failWithErrno() {
     return fail(winsock::lastError());
 }
 
-bool SocketControl::openSocket() {
+bool SocketControl::openSocket(int family) {
     const int type = m_protocol == Tcp ? SOCK_STREAM : SOCK_DGRAM;
-    const int socket = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int socket = ::socket(family, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (socket < 0) return failWithErrno();
+    if (family == AF_INET6) {
+        // "::" is every address, IPv4 ones included.
+        const int off = 0;
+        ::setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    }
     if (m_protocol == Tcp) {
         const int on = 1;
         // A listener restarted on its port must not wait out the old connections' TIME_WAIT;
@@ -146,9 +173,20 @@ bool SocketControl::bind(int port, const QString& localAddress) {
     local.sin_family = AF_INET;
     local.sin_port = htons(static_cast<std::uint16_t>(port));
     local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (!localAddress.isEmpty() && !addressOf(localAddress, local.sin_addr)) return fail(10049);
-    if (!openSocket()) return false;
-    if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    sockaddr_in6 local6{};
+    const bool v6 =
+        ::inet_pton(AF_INET6, localAddress.toLatin1().constData(), &local6.sin6_addr) == 1;
+    // Datagrams keep to IPv4: their peers are remembered as IPv4 addresses.
+    if (v6 && m_protocol != Tcp) return fail(WsaEAfNoSupport);
+    if (!v6 && !localAddress.isEmpty() && !addressOf(localAddress, local.sin_addr))
+        return fail(10049);
+    local6.sin6_family = AF_INET6;
+    local6.sin6_port = local.sin_port;
+    if (!openSocket(v6 ? AF_INET6 : AF_INET)) return false;
+    const bool bound =
+        v6 ? ::bind(m_socket, reinterpret_cast<const sockaddr*>(&local6), sizeof local6) == 0
+           : ::bind(m_socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    if (!bound) {
         failWithErrno();
         ::close(std::exchange(m_socket, -1));
         return false;
@@ -227,16 +265,14 @@ void SocketControl::enableKeepAlive() {
 }
 
 void SocketControl::takeAddresses() {
-    sockaddr_in address{};
+    sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        m_localPort = ntohs(address.sin_port);
+        addressText(address, m_localPort);
     length = sizeof address;
     if (m_protocol == Tcp &&
-        ::getpeername(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        m_remoteHostIP = dotted(address.sin_addr);
-        m_remotePort = ntohs(address.sin_port);
-    }
+        ::getpeername(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        m_remoteHostIP = addressText(address, m_remotePort);
 }
 
 bool SocketControl::sendData(const QByteArray& bytes) {

@@ -124,7 +124,7 @@ private:
 
     bool fail(int number);
     bool failWithErrno();
-    bool openSocket();
+    bool openSocket(int family = AF_INET);
     bool resolveRemote(sockaddr_in& address);
     void watch();
     void onReadiness(int socket, int event, int error);

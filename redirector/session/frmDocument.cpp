@@ -38,6 +38,8 @@ frmDocument::frmDocument(Prompts& prompts, const PortMap& ports, QWidget* parent
     MSComm1.setReceiveMode(SerialPortControl::ReceiveEvents);
     fillLists();
     LocalAddressList(LocalIP);
+    // Listening on every interface: every IPv4 address, or every address at all.
+    LocalIP->addItems({QStringLiteral("0.0.0.0"), QStringLiteral("::")});
     LocalAddress = Winsock1[0].localIP();
     if (!LocalAddress.isEmpty()) {
         LocalIP->setEditText(LocalAddress);

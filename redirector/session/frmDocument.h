@@ -8,6 +8,8 @@
 #include "redirector/controls/SerialPortControl.h"
 #include "redirector/controls/SocketArray.h"
 #include "redirector/controls/VirtualSerialPort.h"
+#include "redirector/monitor/SessionMonitor.h"
+#include "redirector/monitor/SessionStatus.h"
 #include "redirector/net/ClientAdmission.h"
 #include "redirector/net/TlsSettings.h"
 #include "redirector/session/ByteBuffer.h"
@@ -32,6 +34,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -79,6 +82,12 @@ public:
     // ---- status ----
     std::array<QLabel*, 2> StatusBar1{}; // 0 serial side, 1 network side
     std::array<QLabel*, 2> Shape1{};     // activity indicators, serial first
+
+    // ---- monitoring ----
+    QLineEdit* txtSessionName = nullptr; // shown in the caption instead of the COM port
+    QLineEdit* txtTraceFile = nullptr;   // empty: no trace; %n session number, %p "COM3"
+    QLabel* lblCounters = nullptr;
+    static constexpr int MaxSessionNameLength = 40;
 
     // ---- timers and outside controls ----
     QTimer* Timer1 = nullptr;      // 5000 ms, client reconnection
@@ -165,6 +174,21 @@ public:
     QTimer* reopenTimer() const { return m_reopenTimer; }
     static constexpr int HighestPort = 65535; // the largest port number a session takes
 
+    // ---- monitoring ----
+    // Counters since the last activation, and the trace.
+    const SessionCounters& counters() const { return m_monitor.counters(); }
+    SessionMonitor& monitor() { return m_monitor; }
+    // "↑1.2 MB ↓340 kB": bytes to the network and to the serial side.
+    QString countersText() const;
+    // The session's place among the main window's sessions, from 1.
+    int sessionNumber() const;
+    // The trace file with %n and %p filled in; empty when off.
+    QString tracePath() const;
+    // What `norvex --status` reports of this session, numbered `number`.
+    SessionStatus statusReport(int number);
+    // Closes a client of a server session as the client list's Disconnect does.
+    void disconnectClient(int index);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -245,6 +269,15 @@ private:
     // TLS: the policy of this activation's TCP connections; null for plain ones
     bool prepareTls(QString& error);
 
+    // monitoring
+    QLayout* buildMonitorControls();
+    // The caption names the session by its name, else by `portName`.
+    void showCaption(const QString& portName);
+    void showCounters();
+    void startMonitor();
+    void monitorConnection(int index);
+    void forwardToNetwork(const QByteArray& block);
+
     // status
     void setLamp(int index, bool active);
     void showClientCount();
@@ -268,4 +301,7 @@ private:
     ClientAdmission m_admission; // read from AllowedClients and MaxClients at activation
     std::unique_ptr<ServiceAnnouncer> m_announcer; // while an announced session is active
     std::shared_ptr<const TlsPolicy> m_tlsPolicy;
+    SessionMonitor m_monitor;
+    QTimer* m_countersRefresh = nullptr;
+    QString m_captionPortName; // the port the caption names while the session has no name
 };

@@ -52,16 +52,17 @@ void frmDocument::activate() {
     ComPortNumber = static_cast<std::int16_t>(Combo2->currentIndex());
     if (ComPortNumber <= 0) {
         // "None": nothing to open; the session stays inactive.
-        setWindowTitle(captionFor(LoadResString(5119)));
+        showCaption(LoadResString(5119));
         StatusBar1[0]->setText(LoadResString(5090));
         StatusBar1[1]->setText(LoadResString(5091));
         return;
     }
     if (!prepareAdmission()) return;
     resetDataPath();
+    startMonitor();
     if (!(chkVPort->isChecked() ? createVirtualPort() : openSerialPort())) return;
     if (!prepareNetwork()) return;
-    setWindowTitle(captionFor(Combo2->currentText()));
+    showCaption(Combo2->currentText());
     setSettingsEnabled(false);
     Command1->setText(LoadResString(5118));
     startAnnouncement();
@@ -81,6 +82,7 @@ void frmDocument::deactivate() {
         Winsock1[i].setLocalPort(0);
     }
     ConnectedClients = 0;
+    m_monitor.stop();
     Winsock1[0].setProtocol(SocketControl::Tcp);
     showTcpStatus(LoadResString(5100));
     setSettingsEnabled(true);
@@ -215,7 +217,7 @@ void frmDocument::setSettingsEnabled(bool enabled) {
     for (QWidget* control : std::initializer_list<QWidget*>{
              Combo2, Combo1[0], Combo1[1], Combo1[2], Combo1[3], Combo1[4], Combo1[5], Command2,
              TCPOption[0], IPAddress, PortNumber, LocalIP, chkVPort, chkUDP, chkRemoteControl,
-             chkTls, btnTls})
+             chkTls, btnTls, txtTraceFile})
         control->setEnabled(enabled);
     // Without a local address there is no server role, also after a de-activation.
     TCPOption[1]->setEnabled(enabled && !LocalAddress.isEmpty());

@@ -71,11 +71,8 @@ void frmDocument::idleFlush() {
     if (!networkCanTake()) return;
     bool sent = false;
     std::int32_t all = -1;
-    if (UdpMode) {
-        Winsock1[0].sendData(ReadFromMyBuffer(all));
-        sent = true;
-    } else if (!dispatchTargets().empty()) {
-        dispatchToNetwork(ReadFromMyBuffer(all));
+    if (UdpMode || !dispatchTargets().empty()) {
+        forwardToNetwork(ReadFromMyBuffer(all));
         sent = true;
     }
     if (sent || !BufferSerData->isChecked()) MyBuffer.clear();

@@ -136,6 +136,7 @@ void frmDocument::buildControls() {
     status->addWidget(Shape1[1]);
     status->addWidget(StatusBar1[1], 1);
     layout->addLayout(status);
+    layout->addLayout(buildMonitorControls());
 }
 
 void frmDocument::fillLists() {

@@ -48,6 +48,9 @@ void frmDocument::dispatchToNetwork(const QByteArray& bytes) {
     const int cap = std::max(MyBuffer.Capacity, 1);
     const auto keepsUp = [&](int i) { return peerBacklog(i) < cap; };
     const bool someoneKeepsUp = std::any_of(targets.begin(), targets.end(), keepsUp);
+    // Counted once, however many connections get it.
+    if (!targets.empty())
+        m_monitor.serialToNetwork(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     std::vector<int> tooSlow;
     for (const int i : targets) {
         if (keepsUp(i) || !someoneKeepsUp)
@@ -63,6 +66,7 @@ void frmDocument::dispatchToNetwork(const QByteArray& bytes) {
 
 void frmDocument::sendToPeer(int index, const QByteArray& bytes) {
     // A failure shows as the socket's Error event.
+    m_monitor.sentToClient(index, static_cast<std::size_t>(bytes.size()));
     const auto found = m_portPeers.find(index);
     if (found == m_portPeers.end()) {
         Winsock1[index].sendData(bytes);
@@ -76,7 +80,10 @@ void frmDocument::Winsock1_Connect(int /*Index*/) {
     Timer1->stop();
     m_portControlShown = false;
     showTcpStatus(LoadResString(5109) + portControlSuffix());
-    if (ServerMode == 0) startPortControl(0);
+    if (ServerMode == 0) {
+        monitorConnection(0);
+        startPortControl(0);
+    }
     resumeSerialInput();
 }
 
@@ -98,6 +105,7 @@ void frmDocument::Winsock1_ConnectionRequest(int Index, int requestID) {
     client.setTlsPolicy(m_tlsPolicy);
     if (!client.accept(requestID)) return; // a connection not taken is no client
     ++ConnectedClients;
+    monitorConnection(slot);
     startPortControl(slot);
     showClientCount();
 }
@@ -145,7 +153,9 @@ bool frmDocument::takeNetworkInput(int index) {
         return false;
     }
     // A datagram is taken whole; what of it does not fit is lost.
-    Add2SerialOutBuffer(fromPeer(index, socket.getData(room)));
+    const QByteArray taken = fromPeer(index, socket.getData(room));
+    const std::int32_t added = Add2SerialOutBuffer(taken);
+    m_monitor.networkToSerial(index, taken.constData(), static_cast<std::size_t>(added));
     if (socket.bytesReceived() > 0) m_networkInputHeld = true;
     return true;
 }
@@ -199,6 +209,7 @@ void frmDocument::Winsock1_Close(int Index) {
     const bool wasClient =
         ServerMode == 1 && Index > 0 && socket.state() != SocketControl::StateClosed;
     endPortControl(Index);
+    m_monitor.clientLeft(Index, "Client disconnected");
     socket.close();
     if (wasClient) ConnectedClients = std::max(ConnectedClients - 1, 0);
     if (ServerMode == 1) {

@@ -77,24 +77,26 @@ void frmDocument::takeSerialInput(bool discardWhileDisconnected) {
         if (timed) {
             while (MyBuffer.Count >= packet) {
                 std::int32_t count = packet;
-                const QByteArray block = ReadFromMyBuffer(count);
-                if (UdpMode)
-                    Winsock1[0].sendData(block);
-                else
-                    dispatchToNetwork(block);
+                forwardToNetwork(ReadFromMyBuffer(count));
             }
         } else if (MyBuffer.Count > 0) {
             std::int32_t all = -1;
-            const QByteArray block = ReadFromMyBuffer(all);
-            if (UdpMode)
-                Winsock1[0].sendData(block);
-            else
-                dispatchToNetwork(block);
+            forwardToNetwork(ReadFromMyBuffer(all));
         }
     }
     // Only an arrival restarts the idle time, so that held-back input cannot hold off the
     // flush that makes room for it.
     if (timed && arrived) IdleTicks = 0;
+}
+
+// A block of serial data leaves for the network: the one datagram peer, or the connections.
+void frmDocument::forwardToNetwork(const QByteArray& block) {
+    if (!UdpMode) {
+        dispatchToNetwork(block);
+        return;
+    }
+    m_monitor.serialToNetwork(block.constData(), static_cast<std::size_t>(block.size()));
+    Winsock1[0].sendData(block);
 }
 
 void frmDocument::resumeSerialInput() {

@@ -37,14 +37,6 @@ bool frmDocument::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void frmDocument::Frame2_DblClick() {
-    if (!TCPOption[1]->isChecked()) return;
-    QString clients;
-    for (int i = 0; i <= HighestSocketIndex; ++i)
-        if (isConnected(i)) clients += Winsock1[i].remoteHostIP() + QStringLiteral("\r\n");
-    m_prompts.messageBox(this, clients, LoadResString(5101), Prompts::MbOk);
-}
-
 QString frmDocument::errorLogSessionText() {
     const SocketControl& socket = Winsock1[0];
     QString text = QStringLiteral("Velmar IP Address: ") + LocalAddress + QStringLiteral(", ");
@@ -58,6 +50,7 @@ QString frmDocument::errorLogSessionText() {
 void frmDocument::LogErrors(const QString& Desc) {
     const GlobalSettings& settings = GlobalSettings::shared();
     ErrorLog& log = ErrorLog::shared();
+    m_monitor.event("Error: " + Desc.toStdString());
     if (settings.LogErrors != 0) log.append(Desc, errorLogSessionText());
     if (!settings.OnErrorRunApp.isEmpty()) log.runProgram(settings.OnErrorRunApp);
 }

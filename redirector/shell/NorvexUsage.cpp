@@ -12,11 +12,18 @@ const OwnSwitch OwnSwitches[] = {
     {"--version", "    --version     show the program's name and version and end"},
     {"--fingerprint", "    --fingerprint print the SHA-256 fingerprint of this program's TLS\n"
                       "                    certificate (made if missing) and end"},
+    {"--status", "    --status      print each session of the running norvex (number, name or\n"
+                 "                    port, mode, address, state, clients, bytes each way) and\n"
+                 "                    end; exit status 3 when no copy runs"},
+    {"--json", "    --json        with --status: the same as JSON, for scripts"},
+    {"--service", "    --service     with --status: ask the system service instead of this\n"
+                  "                    user's copy"},
 };
 
 const char* const Synopsis = "Usage: norvex [SESSION-FILE]\n"
                              "       norvex -I | -IH | -U\n"
                              "       norvex --help | --version | --fingerprint\n"
+                             "       norvex --status [--json] [--service]\n"
                              "\n"
                              "Serial to TCP/IP redirector. Without arguments it loads default.vmr "
                              "and activates\nthe sessions saved as active.\n"

@@ -39,11 +39,12 @@ bool isListIndex(const QComboBox* list, const Value& value) {
     return number(value) >= 0 && number(value) < list->count();
 }
 
-// Empty, or the dotted address of an interface to listen on.
+// Empty, the dotted address of an interface to listen on, or "::" (every address).
 bool isLocalAddress(const frmDocument&, const Value& value) {
     const QString text = std::get<QString>(value);
     in_addr address{};
-    return text.isEmpty() || ::inet_pton(AF_INET, text.toLatin1().constData(), &address) == 1;
+    return text.isEmpty() || text == QLatin1String("::") ||
+           ::inet_pton(AF_INET, text.toLatin1().constData(), &address) == 1;
 }
 
 // Empty, or a port number; "abc" reads as port 0, which only a server can use.
@@ -157,6 +158,10 @@ const SessionKey Keys[] = {
     promptKey<&OptionTransfer::AllowedClients>("AllowedClients", ""),
     optionKey<&OptionTransfer::MaxClients>("MaxClients", 0),
     optionKey<&OptionTransfer::Announce>("Announce", 0),
+
+    // Monitoring: the name in the caption (the box keeps 40 characters) and the trace file.
+    textKey<&frmDocument::txtSessionName>("SessionName"),
+    textKey<&frmDocument::txtTraceFile>("TraceFile"),
 };
 
 } // namespace

@@ -221,8 +221,11 @@ void frmMain::listSessionWindows() {
     m_windowList << mnuWindow->addSeparator();
     int number = 0;
     for (QMdiSubWindow* frame : frames) {
-        QAction* entry =
-            mnuWindow->addAction(QStringLiteral("&%1 %2").arg(++number).arg(frame->windowTitle()));
+        QString title = frame->windowTitle();
+        // The menu is built as it opens: its counters are as fresh as the session window's.
+        if (const auto* session = qobject_cast<const frmDocument*>(frame->widget()))
+            title += QStringLiteral("  ") + session->countersText();
+        QAction* entry = mnuWindow->addAction(QStringLiteral("&%1 %2").arg(++number).arg(title));
         entry->setCheckable(true);
         entry->setChecked(frame == m_area->currentSubWindow());
         connect(entry, &QAction::triggered, frame,

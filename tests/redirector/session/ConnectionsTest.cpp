@@ -39,6 +39,21 @@ Endpoint narrowClient(std::uint16_t port) {
     return Endpoint(fd);
 }
 
+// A client of ::1, IPv6 loopback; closed when the machine has none.
+Endpoint ipv6LoopbackClient(std::uint16_t port) {
+    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(port);
+    address.sin6_addr = in6addr_loopback;
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) ::close(fd);
+        return Endpoint();
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return Endpoint(fd);
+}
+
 QString clients(int count) {
     return QStringLiteral("TCP/IP Status: (%1)Connected").arg(count);
 }
@@ -249,6 +264,48 @@ TEST_F(DataPathTest, FailedPingClosesThePeerWithoutHoldingUpTheSession) {
     ASSERT_EQ(logLines().size(), 1);
     EXPECT_TRUE(logLines().first().startsWith(QStringLiteral(
         "Velmar Error: Ping Failed - Ping Result = 11010   [IP Request Timed Out], ")));
+}
+
+TEST_F(DataPathTest, EveryInterfaceServersAreReachedOnLoopback) {
+    frmDocument& w = *m_window;
+    for (const char* any : {"0.0.0.0", "::"}) {
+        SCOPED_TRACE(any);
+        EXPECT_GE(w.LocalIP->findText(QString::fromLatin1(any)), 0);
+        w.TCPOption[1]->setChecked(true);
+        w.LocalIP->setEditText(QString::fromLatin1(any));
+        w.PortNumber->setText(QStringLiteral("0"));
+        w.Command1_Click();
+        ASSERT_TRUE(w.isActive()) << tcpStatus().toStdString();
+        const auto port = static_cast<std::uint16_t>(w.Winsock1[0].localPort());
+
+        Endpoint v4 = connectClient(port);
+        // An IPv4 client of "::" is named by its IPv4 address.
+        EXPECT_EQ(w.counters().clients.rbegin()->second.address, "127.0.0.1");
+        ASSERT_TRUE(m_device.master.send(ToNetwork));
+        EXPECT_EQ(v4.receive(ToNetwork.size()), ToNetwork);
+        Endpoint v6 = ipv6LoopbackClient(port);
+        if (QByteArray(any) == "::" && v6.isOpen()) {
+            ASSERT_TRUE(waitUntil([&] { return w.ConnectedClients == 2; }));
+            EXPECT_EQ(w.counters().clients.rbegin()->second.address, "::1");
+            ASSERT_TRUE(v6.send(ToSerial));
+            EXPECT_EQ(m_device.master.receive(ToSerial.size()), ToSerial);
+        } else if (QByteArray(any) == "0.0.0.0") {
+            EXPECT_FALSE(v6.isOpen()); // IPv4 only
+        }
+        w.Command1_Click();
+        ASSERT_FALSE(w.isActive());
+    }
+}
+
+TEST_F(DataPathTest, UdpCannotListenOnEveryIPv6Address) {
+    m_window->chkUDP->setChecked(true);
+    m_window->TCPOption[1]->setChecked(true);
+    m_window->LocalIP->setEditText(QStringLiteral("::"));
+    m_window->PortNumber->setText(QStringLiteral("0"));
+    m_window->Command1_Click();
+    EXPECT_FALSE(m_window->isActive());
+    EXPECT_TRUE(tcpStatus().contains(QStringLiteral("Address family not supported")))
+        << tcpStatus().toStdString();
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include "tests/redirector/session/DataPathTest.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -73,17 +75,25 @@ TEST_F(DataPathTest, DoubleClickOnTheNetworkFrameListsConnectedClients) {
                           Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w.Frame2, &click);
     };
+    QStringList shown;
+    const auto listRows = [&](QDialog& dialog) {
+        const auto* list = dialog.findChild<QTreeWidget*>();
+        shown = QStringList{dialog.windowTitle()};
+        for (int row = 0; list && row < list->topLevelItemCount(); ++row)
+            shown << list->topLevelItem(row)->text(0).section(u':', 0, 0);
+        return 0;
+    };
+    m_prompts.setNextModal(listRows);
     doubleClick(); // client layout: nothing
-    EXPECT_TRUE(m_prompts.questions().empty());
+    EXPECT_TRUE(shown.isEmpty());
 
     const std::uint16_t port = activateServer();
     doubleClick();
-    ASSERT_NE(m_prompts.lastQuestion(), nullptr);
-    EXPECT_EQ(m_prompts.lastQuestion()->text, QString());
+    EXPECT_EQ(shown, QStringList({"Connected Clients (0)"}));
     Endpoint one = connectClient(port), two = connectClient(port);
+    m_prompts.setNextModal(listRows);
     doubleClick();
-    EXPECT_EQ(m_prompts.lastQuestion()->caption, QStringLiteral("Connected Clients:"));
-    EXPECT_EQ(m_prompts.lastQuestion()->text, QStringLiteral("127.0.0.1\r\n127.0.0.1\r\n"));
+    EXPECT_EQ(shown, QStringList({"Connected Clients (2)", "127.0.0.1", "127.0.0.1"}));
 }
 
 TEST_F(DataPathTest, LostSerialDeviceIsReopenedWhenItComesBack) {

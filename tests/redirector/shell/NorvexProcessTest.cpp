@@ -143,9 +143,9 @@ TEST_F(NorvexProcessTest, HelpNamesEverySwitchAndVariable) {
     start(norvex, {QStringLiteral("--help")});
     ASSERT_TRUE(norvex.waitForFinished(10000));
     const QByteArray usage = norvex.readAllStandardOutput();
-    for (const char* word :
-         {"-I,", "/I", "-IH,", "/IH", "-U,", "/U", "SESSION-FILE", "--help", "--version",
-          "COMPORTS_DIR", "NORVEX_UNIT_DIR", "NORVEX_SYSTEMCTL", "STATE_DIRECTORY"})
+    for (const char* word : {"-I,", "/I", "-IH,", "/IH", "-U,", "/U", "SESSION-FILE", "--help",
+                             "--version", "COMPORTS_DIR", "NORVEX_UNIT_DIR", "NORVEX_SYSTEMCTL",
+                             "STATE_DIRECTORY", "--status", "--json", "--service"})
         EXPECT_TRUE(usage.contains(word)) << word;
 }
 

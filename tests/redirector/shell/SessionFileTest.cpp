@@ -191,6 +191,8 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
     session->AllowedClients = QStringLiteral("10.0.0.0/8, ::1");
     session->MaxClients = 7;
     session->Announce = 1;
+    session->txtSessionName->setText(QStringLiteral("Weighing scale"));
+    session->txtTraceFile->setText(QStringLiteral("/tmp/trace-%n-%p.txt"));
     window->NewSession(); // a second, untouched session
 
     ASSERT_TRUE(window->writeprofilesettings(path("all.vmr")));
@@ -205,7 +207,8 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
                                   "PasswordPrompt=\nPasswordPromptResponse=\n"
                                   "RemotePortControl=0\nTls=0\nTlsCertificate=\nTlsKey=\n"
                                   "TlsPeerCa=\nTlsPeerFingerprint=\n"
-                                  "AllowedClients=\nMaxClients=0\nAnnounce=0\n";
+                                  "AllowedClients=\nMaxClients=0\nAnnounce=0\n"
+                                  "SessionName=\nTraceFile=\n";
     EXPECT_EQ(readFile(path("all.vmr")),
               "[Velmar]\nMainLeft=1500\nMainTop=750\nMainWidth=6000\nMainHeight=4500\n"
               "NumSessions=2\nWindowState=0\nOnErrorRunApp=/usr/bin/logger -t norvex\n"
@@ -221,6 +224,7 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
               "Tls=1\nTlsCertificate=/etc/norvex/a.crt\nTlsKey=/etc/norvex/a.key\n"
               "TlsPeerCa=/etc/norvex/ca.crt\nTlsPeerFingerprint=AB:CD\n"
               "AllowedClients=10.0.0.0/8, ::1\nMaxClients=7\nAnnounce=1\n"
+              "SessionName=Weighing scale\nTraceFile=/tmp/trace-%n-%p.txt\n"
               "\n[Session2]\n" +
                   newSession);
 
@@ -259,6 +263,9 @@ TEST_F(SessionFileTest, SavesEveryKeyInOrderAndLoadsItBack) {
     EXPECT_EQ(loaded->tlsSettings, session->tlsSettings);
     EXPECT_EQ(loaded->AllowedClients, QStringLiteral("10.0.0.0/8, ::1"));
     EXPECT_EQ(QList<int>({loaded->MaxClients, loaded->Announce}), QList<int>({7, 1}));
+    // Named from loading on, before any activation.
+    EXPECT_EQ(loaded->windowTitle(), QStringLiteral("Weighing scale - Serial to TCP/IP"));
+    EXPECT_EQ(loaded->txtTraceFile->text(), QStringLiteral("/tmp/trace-%n-%p.txt"));
     // A file from before the option loads with it off.
     EXPECT_FALSE(reloaded->sessions()[1]->chkRemoteControl->isChecked());
 }

@@ -246,8 +246,10 @@ TEST_F(frmMainTest, WindowMenuArrangesAndListsTheSessions) {
     QStringList listed;
     for (const QAction* item : window->mnuWindow->actions())
         if (item->isCheckable()) listed << item->text() + (item->isChecked() ? "*" : "");
-    EXPECT_EQ(listed, QStringList({"&1 New - Serial to TCP/IP", "&2 New - Serial to TCP/IP",
-                                   "&3 New - Serial to TCP/IP*"}));
+    // Each entry carries its session's counters: bytes to the network and to the serial side.
+    EXPECT_EQ(listed, QStringList({"&1 New - Serial to TCP/IP  \u21910 B \u21930 B",
+                                   "&2 New - Serial to TCP/IP  \u21910 B \u21930 B",
+                                   "&3 New - Serial to TCP/IP  \u21910 B \u21930 B*"}));
 }
 
 TEST_F(frmMainTest, ToolsMenuOpensThePingToolAndTheResolver) {
