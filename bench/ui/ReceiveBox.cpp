@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -18,6 +19,9 @@ namespace {
 constexpr int MaxBlockChars = 4096;
 // Whole lines inserted with one call at most.
 constexpr qsizetype MaxRunChars = 65536;
+// Rows joined into one block at most: each block costs the box time, and the block it shows is
+// laid out whole; about a hundred dump rows a block measured best.
+constexpr qsizetype MaxSharedBlockChars = 8192;
 // Time one pass of the event loop spends writing gathered text; the rest follows in the next
 // pass, so that a flood of data never holds up the window for long.
 constexpr int FlushBudgetMs = 20;
@@ -312,13 +316,14 @@ qsizetype ReceiveBox::joinRows(QTextCursor& end, const Piece& piece, qsizetype p
     qsizetype runEnd = pos; // each row joined ends at a line end, its separator in the block
     qsizetype blockLength = where.blockLength;
     for (qsizetype next; (next = text.indexOf(QLatin1Char('\n'), runEnd + 1)) >= 0 &&
-                         blockLength + next - runEnd <= MaxBlockChars;) {
+                         blockLength + next - runEnd <= MaxSharedBlockChars;) {
         blockLength += next - runEnd;
         runEnd = next;
     }
     if (runEnd == pos) return pos;
-    QString rows = text.mid(pos, runEnd - pos);
-    rows.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QString rows(runEnd - pos, Qt::Uninitialized);
+    std::replace_copy(text.cbegin() + pos, text.cbegin() + runEnd, rows.begin(),
+                      QChar(QLatin1Char('\n')), QChar(QChar::LineSeparator));
     end.insertText(rows, formatOf(piece.ink));
     where.blockLength = blockLength;
     where.lineLength = runEnd - text.lastIndexOf(QLatin1Char('\n'), runEnd - 1) - 1;
