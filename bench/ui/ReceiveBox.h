@@ -73,15 +73,16 @@ private:
     void flushQueued();
     // Writes gathered text for up to `budgetMs` (negative: all of it).
     void write(int budgetMs);
-    // Writes `text` from `pos` at `end` until it is written or out of time; returns how far.
     // Drops the oldest text beyond the limit, whole blocks, from the document's start.
     static void trimFront(QTextCursor& end, qsizetype maxChars);
-    // `lineLength` is the length of the last line in the last block, `blockLength` the block's.
     struct Piece;
+    // The end of the document: the length of its last line and of its last block.
     struct Where {
         qsizetype lineLength;
         qsizetype blockLength;
     };
+    // Writes the piece's text from `pos` at `end` until it is written or out of time; returns
+    // how far.
     static qsizetype writeChunk(QTextCursor& end, const Piece& piece, qsizetype pos, Where& where,
                                 const std::function<bool()>& outOfTime);
     // Joins the whole lines after the line end at `pos` to the last block while they fit it;
