@@ -94,7 +94,15 @@ void FrameLines::appendStamp(std::chrono::system_clock::time_point time, QString
         m_stampText =
             QDateTime::fromSecsSinceEpoch(second).time().toString(QStringLiteral("hh:mm:ss"));
     }
+    // The milliseconds by hand: a flood stamps hundreds of thousands of frames a second.
+    const auto milli = static_cast<int>(ms - second * 1000);
+    const char tail[] = {'.',
+                         static_cast<char>('0' + milli / 100),
+                         static_cast<char>('0' + milli / 10 % 10),
+                         static_cast<char>('0' + milli % 10),
+                         ']',
+                         ' '};
     out.append(QLatin1Char('['));
     out.append(m_stampText);
-    out.append(QStringLiteral(".%1] ").arg(ms - second * 1000, 3, 10, QLatin1Char('0')));
+    out.append(QLatin1StringView(tail, sizeof tail));
 }

@@ -118,8 +118,11 @@ void ReceiveLog::show(const Frame& frame, FrameCheck check) {
     m_lines.render(frame, check, m_style, m_pieces);
     ReceiveBox& view = *m_pane.view;
     view.startLine();
+    // A dump's rows are short and many: they share the box's blocks.
+    const auto lines = m_style.view == FrameLines::View::Dump ? ReceiveBox::Lines::SharedBlocks
+                                                              : ReceiveBox::Lines::OwnBlocks;
     for (const FrameLines::Piece& piece : m_pieces)
-        view.append(piece.text, piece.ink);
+        view.append(piece.text, piece.ink, lines);
 }
 
 void ReceiveLog::write(const Frame& frame, FrameCheck check) {

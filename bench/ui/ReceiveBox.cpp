@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -18,14 +19,24 @@ namespace {
 constexpr int MaxBlockChars = 4096;
 // Whole lines inserted with one call at most.
 constexpr qsizetype MaxRunChars = 65536;
+// Rows joined into one block at most: each block costs the box time, and the block it shows is
+// laid out whole; about a hundred dump rows a block measured best.
+constexpr qsizetype MaxSharedBlockChars = 8192;
 // Time one pass of the event loop spends writing gathered text; the rest follows in the next
 // pass, so that a flood of data never holds up the window for long.
 constexpr int FlushBudgetMs = 20;
 // A block that continues the line of the block before it (no line end between them).
 constexpr int ContinuationProperty = QTextFormat::UserProperty + 1;
+// A block holding several rows, a line separator between them; other blocks keep a line
+// separator that came with the data as it is.
+constexpr int SharedProperty = QTextFormat::UserProperty + 2;
 
 bool continues(const QTextBlock& block) {
     return block.blockFormat().boolProperty(ContinuationProperty);
+}
+
+bool sharesRows(const QTextBlock& block) {
+    return block.blockFormat().boolProperty(SharedProperty);
 }
 
 const QTextCharFormat& formatOf(ReceiveBox::Ink ink) {
@@ -95,15 +106,15 @@ QString ReceiveBox::decode(const char* data, int len) {
     return text;
 }
 
-void ReceiveBox::append(const QString& text, Ink ink) {
+void ReceiveBox::append(const QString& text, Ink ink, Lines lines) {
     if (text.isEmpty()) return;
     // Small appends in the same ink join the last piece: the box then inserts them with one
     // call instead of one each.
-    if (!m_pending.empty() && m_pending.back().ink == ink &&
+    if (!m_pending.empty() && m_pending.back().ink == ink && m_pending.back().lines == lines &&
         m_pending.back().text.size() < MaxRunChars)
         m_pending.back().text.append(text);
     else
-        m_pending.push_back({text, ink});
+        m_pending.push_back({text, ink, lines});
     m_pendingChars += text.size();
     // Text that would be trimmed as soon as it is written is dropped before it costs memory.
     while (m_pending.size() > 1 && m_pendingChars - m_pending.front().text.size() >= m_maxChars) {
@@ -149,7 +160,10 @@ QString ReceiveBox::text() {
          block = block.next()) {
         if (block != m_box->document()->firstBlock() && !continues(block))
             all.append(QLatin1Char('\n'));
-        all.append(block.text());
+        if (sharesRows(block))
+            all.append(block.text().replace(QChar::LineSeparator, QLatin1Char('\n')));
+        else
+            all.append(block.text());
     }
     return all;
 }
@@ -195,12 +209,13 @@ void ReceiveBox::write(int budgetMs) {
     QTextCursor end(m_box->document());
     end.movePosition(QTextCursor::End);
     end.beginEditBlock();
-    qsizetype lineLength = end.block().length() - 1;
+    Where where{end.block().length() - 1, end.block().length() - 1};
+    if (sharesRows(end.block()))
+        where.lineLength -= end.block().text().lastIndexOf(QChar::LineSeparator) + 1;
     while (!m_pending.empty() && !outOfTime()) {
         const QString& chunk = m_pending.front().text;
         const qsizetype from = m_pendingPos;
-        m_pendingPos = writeChunk(end, chunk, m_pendingPos, formatOf(m_pending.front().ink),
-                                  lineLength, outOfTime);
+        m_pendingPos = writeChunk(end, m_pending.front(), m_pendingPos, where, outOfTime);
         m_pendingChars -= m_pendingPos - from;
         if (m_pendingPos < chunk.size()) break;
         m_pending.pop_front();
@@ -235,31 +250,51 @@ void ReceiveBox::trimFront(QTextCursor& end, qsizetype maxChars) {
     front.setBlockFormat(plain);
 }
 
-qsizetype ReceiveBox::writeChunk(QTextCursor& end, const QString& text, qsizetype pos,
-                                 const QTextCharFormat& ink, qsizetype& lineLength,
+qsizetype ReceiveBox::writeChunk(QTextCursor& end, const Piece& piece, qsizetype pos, Where& where,
                                  const std::function<bool()>& outOfTime) {
+    const QString& text = piece.text;
+    const QTextCharFormat& ink = formatOf(piece.ink);
+    const bool shared = piece.lines == Lines::SharedBlocks;
     QTextBlockFormat lineStart;
+    if (shared) lineStart.setProperty(SharedProperty, true);
     QTextBlockFormat continuation;
     continuation.setProperty(ContinuationProperty, true);
+    // Text whose line separators are its own never goes into a block of shared rows.
+    if (!shared && sharesRows(end.block())) {
+        if (where.blockLength == 0)
+            end.setBlockFormat(QTextBlockFormat());
+        else
+            end.insertBlock(continuation, ink);
+        where = {0, 0};
+    }
     const qsizetype size = text.size();
     while (pos < size && !outOfTime()) {
         qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), pos);
         if (lineEnd < 0) lineEnd = size;
         // The text up to the line end continues the last block, in pieces.
         while (pos < lineEnd && !outOfTime()) {
-            if (lineLength >= MaxBlockChars) {
+            if (where.lineLength >= MaxBlockChars) {
                 end.insertBlock(continuation, ink);
-                lineLength = 0;
+                where = {0, 0};
             }
-            const qsizetype cut = pieceEnd(text, pos, lineEnd, MaxBlockChars - lineLength);
+            const qsizetype cut = pieceEnd(text, pos, lineEnd, MaxBlockChars - where.lineLength);
             end.insertText(text.mid(pos, cut - pos), ink);
-            lineLength += cut - pos;
+            where.lineLength += cut - pos;
+            where.blockLength += cut - pos;
             pos = cut;
         }
         if (pos < lineEnd || lineEnd == size) break;
+        if (shared) {
+            const qsizetype joined = joinRows(end, piece, pos, where);
+            if (joined > pos) {
+                pos = joined;
+                continue;
+            }
+        }
         end.insertBlock(lineStart, ink);
-        lineLength = 0;
+        where = {0, 0};
         pos = lineEnd + 1;
+        if (shared) continue;
         // Whole lines that fit a block go in with one insert (the box makes their blocks
         // itself, in the format of the plain block just started), a bounded run at a time.
         qsizetype runEnd = pos;
@@ -275,9 +310,28 @@ qsizetype ReceiveBox::writeChunk(QTextCursor& end, const QString& text, qsizetyp
     return pos;
 }
 
+qsizetype ReceiveBox::joinRows(QTextCursor& end, const Piece& piece, qsizetype pos, Where& where) {
+    if (!sharesRows(end.block())) return pos;
+    const QString& text = piece.text;
+    qsizetype runEnd = pos; // each row joined ends at a line end, its separator in the block
+    qsizetype blockLength = where.blockLength;
+    for (qsizetype next; (next = text.indexOf(QLatin1Char('\n'), runEnd + 1)) >= 0 &&
+                         blockLength + next - runEnd <= MaxSharedBlockChars;) {
+        blockLength += next - runEnd;
+        runEnd = next;
+    }
+    if (runEnd == pos) return pos;
+    QString rows(runEnd - pos, Qt::Uninitialized);
+    std::replace_copy(text.cbegin() + pos, text.cbegin() + runEnd, rows.begin(),
+                      QChar(QLatin1Char('\n')), QChar(QChar::LineSeparator));
+    end.insertText(rows, formatOf(piece.ink));
+    where.blockLength = blockLength;
+    where.lineLength = runEnd - text.lastIndexOf(QLatin1Char('\n'), runEnd - 1) - 1;
+    return runEnd;
+}
+
 void ReceiveBox::showRedirected(const QString& note) {
-    if (!m_noteShown)
-        m_beforeNote = text();
+    if (!m_noteShown) m_beforeNote = text();
     m_noteShown = true;
     clear();
     m_box->setPlainText(note);
@@ -289,8 +343,7 @@ void ReceiveBox::showLive() {
     clear();
     m_box->setReadOnly(false);
     setBase(m_box, 0xFFFFFF);
-    if (!std::exchange(m_noteShown, false))
-        return;
+    if (!std::exchange(m_noteShown, false)) return;
     append(std::exchange(m_beforeNote, {}));
     flush();
 }

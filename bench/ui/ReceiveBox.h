@@ -26,6 +26,11 @@ public:
     // How appended text looks: received data plain, sent data in its own colour, a warning
     // (a frame whose checksum does not match) in red.
     enum class Ink { Plain, Sent, Alert };
+    // How appended lines are stored: each in a block of its own, or (many short rows such as a
+    // hex dump's) several in one block, separated by QChar::LineSeparator, which shows as a
+    // line end. The box's cost grows with its blocks, so rows append much faster shared; they
+    // read back as lines of their own all the same.
+    enum class Lines { OwnBlocks, SharedBlocks };
 
     explicit ReceiveBox(QPlainTextEdit* box);
 
@@ -40,7 +45,7 @@ public:
     QString decode(const char* data, int len);
 
     // Appends text to the last line; "\n" starts a new line.
-    void append(const QString& text, Ink ink = Ink::Plain);
+    void append(const QString& text, Ink ink = Ink::Plain, Lines lines = Lines::OwnBlocks);
     // Starts a new line unless the box is empty or already ends with one.
     void startLine();
     bool isEmpty() const;
@@ -68,16 +73,26 @@ private:
     void flushQueued();
     // Writes gathered text for up to `budgetMs` (negative: all of it).
     void write(int budgetMs);
-    // Writes `text` from `pos` at `end` until it is written or out of time; returns how far.
     // Drops the oldest text beyond the limit, whole blocks, from the document's start.
     static void trimFront(QTextCursor& end, qsizetype maxChars);
-    static qsizetype writeChunk(QTextCursor& end, const QString& text, qsizetype pos,
-                                const QTextCharFormat& ink, qsizetype& lineLength,
+    struct Piece;
+    // The end of the document: the length of its last line and of its last block.
+    struct Where {
+        qsizetype lineLength;
+        qsizetype blockLength;
+    };
+    // Writes the piece's text from `pos` at `end` until it is written or out of time; returns
+    // how far.
+    static qsizetype writeChunk(QTextCursor& end, const Piece& piece, qsizetype pos, Where& where,
                                 const std::function<bool()>& outOfTime);
+    // Joins the whole lines after the line end at `pos` to the last block while they fit it;
+    // returns where the joined text ends (`pos` when none fits).
+    static qsizetype joinRows(QTextCursor& end, const Piece& piece, qsizetype pos, Where& where);
 
     struct Piece {
         QString text;
         Ink ink;
+        Lines lines;
     };
 
     QPlainTextEdit* m_box;

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTextDocument>
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -95,23 +96,18 @@ int runCase(const QString& name) {
     clock.start();
     std::thread sender([&] { writeAll(fd, data.constData(), data.size()); });
     const std::int32_t& counted = serial ? form.SerialRecvCount : form.NetRecvCount;
-    // Shown: everything counted, and the box has stopped growing (its last growth is the end).
+    // Shown: everything counted, and the box has stopped changing.
     QPlainTextEdit* box = serial ? form.TextRecv_L : form.TextRecv;
     if (unbounded)
         box->findChild<ReceiveBox*>()->setMaxChars(std::numeric_limits<qsizetype>::max());
-    int characters = 0;
-    qint64 grewAt = 0;
+    // A full box trimmed back to the size it had has still changed: its last change is the end.
+    qint64 changedAt = 0;
+    QObject::connect(box->document(), &QTextDocument::contentsChanged,
+                     [&] { changedAt = clock.nsecsElapsed(); });
     const bool all = runUntil(
-        [&] {
-            const int now = box->document()->characterCount();
-            if (now != characters) {
-                characters = now;
-                grewAt = clock.nsecsElapsed();
-            }
-            return counted >= FloodBytes && clock.nsecsElapsed() - grewAt > 300'000'000;
-        },
+        [&] { return counted >= FloodBytes && clock.nsecsElapsed() - changedAt > 300'000'000; },
         600000);
-    const double seconds = grewAt / 1e9;
+    const double seconds = changedAt / 1e9;
     sender.join();
     if (!serial) ::close(fd);
     std::printf("%-22s %s: %.1f MB in %.2f s = %6.1f MB/s shown, %lld characters in the box, "
