@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-class ComPortClient : private TelnetConnection::Observer {
+class ComPortClient final : private TelnetConnection::Observer {
 public:
     ComPortClient() : m_telnet(*this) {}
 

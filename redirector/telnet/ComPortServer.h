@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-class ComPortServer : private TelnetConnection::Observer {
+class ComPortServer final : private TelnetConnection::Observer {
 public:
     explicit ComPortServer(ComPortControl& port);
 

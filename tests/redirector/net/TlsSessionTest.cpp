@@ -40,22 +40,40 @@ except (OSError, ssl.SSLError) as e:
 
 // Moves argv[3] to the session and expects argv[4] from it, both at once, reading slowly.
 const char* const BulkClient = R"(
-import socket, ssl, sys, threading, time
+import select, socket, ssl, sys, time
 ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
 ctx.load_verify_locations(sys.argv[2])
 up = open(sys.argv[3], "rb").read()
 down = open(sys.argv[4], "rb").read()
 raw = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=30)
 s = ctx.wrap_socket(raw, server_hostname="localhost")
-threading.Thread(target=lambda: s.sendall(up), daemon=True).start()
-got = bytearray()
-while len(got) < len(down):
-    chunk = s.recv(16384)
-    if not chunk:
-        break
-    got += chunk
-    time.sleep(0.002)
-print("ok" if got == down else "bad: %d of %d" % (len(got), len(down)), flush=True)
+# One thread for both ways: OpenSSL does not take one connection's reads and writes from two
+# threads at once.
+s.setblocking(False)
+sent, got = 0, bytearray()
+deadline = time.monotonic() + 50
+while len(got) < len(down) and time.monotonic() < deadline:
+    moved = False
+    if sent < len(up):
+        try:
+            n = s.send(up[sent:sent + 16384])
+            sent += n
+            moved = n > 0
+        except (ssl.SSLWantReadError, ssl.SSLWantWriteError):
+            pass
+    try:
+        chunk = s.recv(16384)
+        if not chunk:
+            break
+        got += chunk
+        moved = True
+        time.sleep(0.002)  # a slow reader
+    except (ssl.SSLWantReadError, ssl.SSLWantWriteError):
+        pass
+    if not moved:
+        select.select([s], [s] if sent < len(up) else [], [], 0.05)
+print("ok" if got == down and sent == len(up) else "bad: %d of %d" % (len(got), len(down)),
+      flush=True)
 )";
 
 // Sends argv[3] whole and ends its side at once; then waits for the session to close.
