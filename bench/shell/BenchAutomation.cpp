@@ -13,6 +13,7 @@
 #include "bench/ui/TcmIPEdit.h"
 #include "platform/ProfileFile.h"
 #include "platform/Prompts.h"
+#include "platform/WinsockErrors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,7 +36,6 @@ constexpr int FunctionKeys = 12;
 constexpr int UdpIndex = 0;
 constexpr int ServerIndex = 1;
 constexpr int ClientIndex = 2;
-constexpr int WouldBlockCode = 10035;
 
 // The list's item whose text is `text`, selected through the list so that the pane applies it;
 // false when the list has no such item.
@@ -257,7 +257,7 @@ void BenchAutomation::createSequencePanel() {
             [socket, this](QObject*, int code, const QString& text) {
                 // Would-block is no failure; an error while the socket stays open is not the
                 // opening's.
-                if (code != 0 && code != WouldBlockCode && !socket->Active())
+                if (code != 0 && code != winsock::WsaEWouldBlock && !socket->Active())
                     settleNet(std::to_string(code) + " " + text.toStdString());
             });
 }
