@@ -2,6 +2,8 @@
 
 #include "bench/datapath/Codec.h"
 
+#include "perf/codec/KernelInput.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,15 +13,6 @@
 
 namespace {
 
-constexpr std::size_t InputSize = 1 << 20;
-
-std::vector<std::uint8_t> RandomBytes(std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    std::mt19937 random(1);
-    for (auto& b : bytes)
-        b = static_cast<std::uint8_t>(random());
-    return bytes;
-}
 
 // Lines of 0-120 printable characters (plain) or 1-64 hex pairs (hex), each ended by CR LF.
 std::string SendBoxText(bool hex) {
@@ -40,11 +33,6 @@ std::string SendBoxText(bool hex) {
     }
     text.resize(InputSize);
     return text;
-}
-
-void SetThroughput(benchmark::State& state, std::size_t bytes) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(bytes));
 }
 
 void BM_Memcpy(benchmark::State& state) {

@@ -7,6 +7,8 @@
 #include "bench/datapath/FrameAssembler.h"
 #include "bench/datapath/HexDump.h"
 
+#include "perf/codec/KernelInput.h"
+
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -15,20 +17,6 @@
 
 namespace {
 
-constexpr std::size_t InputSize = 1 << 20;
-
-std::vector<std::uint8_t> RandomBytes(std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    std::mt19937 random(1);
-    for (auto& b : bytes)
-        b = static_cast<std::uint8_t>(random());
-    return bytes;
-}
-
-void SetThroughput(benchmark::State& state, std::size_t bytes) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(bytes));
-}
 
 // The input cut into frames of range(0) bytes, each dumped into one reused buffer.
 void BM_HexDump(benchmark::State& state) {
